@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+#include "platform/dos.h"
+
+TEST(Platform, HeaderCompiles) { SUCCEED(); }
