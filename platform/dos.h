@@ -9,7 +9,8 @@
 //
 // Results follow DOS: routines return 0 or a DOS error code (2 file not found,
 // 3 path not found, 4 too many open files, 5 access denied, 6 invalid handle,
-// 8 not enough memory, 18 no more files, 28 disk full); out-values are written
+// 8 not enough memory, 9 bad memory block, 18 no more files, 28 disk full,
+// 80 file exists); out-values are written
 // through pointers.
 #pragma once
 #include <cstdarg>
@@ -27,6 +28,7 @@ enum : int {
   DOSE_ACCESS = 5,
   DOSE_BADHANDLE = 6,
   DOSE_NOMEM = 8,
+  DOSE_BADBLOCK = 9,
   DOSE_BADACCESS = 12,
   DOSE_NOMORE = 18,
   DOSE_DISKFULL = 28,
@@ -148,7 +150,10 @@ using Pfbreak = void (*)();
 Pfbreak pfgetbreak();
 void pfsetbreak(Pfbreak handler);
 // Runs a pending Ctrl-Break, if any (every file, key and wait call does this).
+// With no routine installed a Ctrl-Break ends the program with status 1.
 void pfpoll();
+// Raises Ctrl-Break as SIGINT does (the key reader, for Ctrl-C in raw mode).
+void pfraisebreak();
 
 // ---- LIM expanded memory (interrupt 67h, functions 40h to 45h) ------------
 // Each returns the manager's status byte (0 success; 0x80 internal error,
@@ -161,7 +166,11 @@ uint8_t ems_counts(uint16_t* unallocated, uint16_t* total);  // 42h
 uint8_t ems_alloc(uint16_t pages, uint16_t* handle);         // 43h
 uint8_t ems_map(uint16_t handle, uint8_t slot, uint16_t logical);  // 44h
 uint8_t ems_free(uint16_t handle);                           // 45h
-// Host address of frame slot 0 to 3 (the frame segment plus slot x 16384).
+// Host address of frame slot 0 to 3 (the frame segment plus slot x 16384):
+// the 16384 bytes of the page mapped there. Ask again after every ems_map of
+// the slot; an address is good until the slot is mapped again or its handle
+// freed. Two slots holding one logical page show the same bytes (unless
+// pftestemsnoalias is on).
 uint8_t* ems_slot(uint8_t slot);
 
 // ---- clock -----------------------------------------------------------------
@@ -199,5 +208,9 @@ void pftestexitthrows(bool on);
 // slots mapped to one logical page then hold separate copies.
 void pftestemsnoalias(bool on);
 // Re-reads the ORVA_ settings (tests change the environment between cases)
-// and resets the simulated memory, vectors and expanded-memory state.
+// and resets the simulated memory, vectors and expanded-memory state, the
+// searches and transfer area, the clock and the run-time error code; lifts
+// pftestfailalloc, pftestfilelimit and pftestemsnoalias. Keeps
+// pftestexitthrows, the pfatexit hooks and open files. Earlier DOS blocks and
+// expanded-memory addresses are void afterwards.
 void pftestreset();

@@ -1,0 +1,307 @@
+// Memory as the DOS programs met it: the far heap (the host's, failing on
+// demand in tests), the DOS memory-block allocator over a simulated arena,
+// and a simulated LIM expanded-memory manager with its device name found
+// through the interrupt 67h vector.
+//
+// The DOS arena follows DOS's own bookkeeping: every block has a one-
+// paragraph header in front of it, so a block of n paragraphs cut from a free
+// block of f leaves a free block of f - n - 1, and two neighbouring free
+// blocks join into one of a + b + 1; allocation is first fit from the bottom.
+// The arena starts as one free block of ORVA_DOS_KB x 64 paragraphs.
+//
+// The expanded-memory manager offers ORVA_EMS_PAGES logical pages of 16384
+// bytes, kept on the host and made when first mapped. Its frame has four
+// slots. By default a slot is a view of the logical page mapped into it
+// (ems_slot then gives the page's own storage), so two slots holding one page
+// show the same bytes, as on a real manager. Under pftestemsnoalias each slot
+// holds a private copy: mapping a page copies it in, and the copy goes back
+// to the page when the slot is mapped to another.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/pfint.h"
+
+namespace {
+
+long allocleft = -1;  // pftestfailalloc: allocations that may still succeed, -1 no limit
+
+bool allocok() {
+  if (allocleft < 0) return true;
+  if (allocleft == 0) return false;
+  allocleft--;
+  return true;
+}
+
+long envnum(const char* name, long dflt, long lo, long hi) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return dflt;
+  char* end;
+  long n = std::strtol(v, &end, 10);
+  if (*end || n < lo) return dflt;
+  return n > hi ? hi : n;
+}
+
+// ---- DOS memory blocks -----------------------------------------------------
+
+// One block of the arena: its header paragraph, then size paragraphs.
+struct Mblock {
+  uint32_t at;    // paragraph of the block's header within the arena
+  uint32_t size;  // paragraphs after the header
+  bool used;      // handed out
+};
+
+struct Arena {
+  std::vector<uint8_t> bytes;   // the arena itself, made on first use
+  std::vector<Mblock> blocks;   // every block in address order
+  uint32_t total = 0;           // paragraphs of the first free block
+};
+
+Arena& arena() {
+  static Arena a;
+  return a;
+}
+
+void arenasetup() {
+  Arena& a = arena();
+  if (!a.blocks.empty()) return;
+  // Paragraph counts are 16-bit in DOS: at most 1023 KB, so that a request
+  // for 0xFFFF paragraphs always fails and reports the largest block.
+  a.total = uint32_t(envnum("ORVA_DOS_KB", 600, 0, 1023)) * 64;
+  a.bytes.assign(size_t(a.total + 1) * 16, 0);
+  a.blocks.push_back(Mblock{0, a.total, false});
+}
+
+uint32_t largestfree() {
+  uint32_t best = 0;
+  for (const Mblock& b : arena().blocks)
+    if (!b.used && b.size > best) best = b.size;
+  return best;
+}
+
+// ---- expanded memory -------------------------------------------------------
+
+enum : uint16_t { kFrameSeg = 0xE000, kMaxEmsPages = 2048 };
+enum : int { kEmsHandles = 255 };
+
+// The pages of one expanded-memory handle.
+struct Emhandle {
+  bool used = false;                                // allocated
+  std::vector<std::unique_ptr<uint8_t[]>> pages;    // storage, null until first mapped
+};
+
+// What a frame slot holds.
+struct Emslot {
+  int handle = -1;   // -1 nothing mapped
+  int logical = -1;  // logical page of that handle
+};
+
+struct Ems {
+  bool present = false;           // a manager is installed
+  uint16_t total = 0;             // pages the manager has
+  uint16_t unalloc = 0;           // pages not allocated
+  bool noalias = false;           // slots hold private copies
+  Emhandle handles[kEmsHandles + 1];  // 0 is the system handle, never given out
+  Emslot slots[EMS_SLOTS];        // the frame's mapping
+  std::unique_ptr<uint8_t[]> frame;   // 4 x 16384 bytes, the slots' own storage
+  uint8_t seg67[32] = {};         // the segment the int 67h vector points to
+};
+
+Ems& ems() {
+  static Ems* e = [] {
+    Ems* x = new Ems;
+    x->frame.reset(new uint8_t[EMS_PAGE * EMS_SLOTS]());
+    return x;
+  }();
+  return *e;
+}
+
+bool emssetup_done = false;
+
+Ems& emsget() {
+  Ems& e = ems();
+  if (!emssetup_done) {
+    emssetup_done = true;
+    long n = envnum("ORVA_EMS_PAGES", kMaxEmsPages, 0, kMaxEmsPages);
+    e.present = n > 0;
+    e.total = e.unalloc = uint16_t(n);
+    std::memset(e.seg67, 0, sizeof e.seg67);
+    if (e.present) std::memcpy(e.seg67 + 10, "EMMXXXX0", 8);
+  }
+  return e;
+}
+
+uint8_t* pagestore(Ems& e, int h, int l) {
+  auto& p = e.handles[h].pages[size_t(l)];
+  if (!p) p.reset(new uint8_t[EMS_PAGE]());
+  return p.get();
+}
+
+uint8_t* slotbytes(Ems& e, int s) { return e.frame.get() + size_t(s) * EMS_PAGE; }
+
+// Under no-alias, puts a slot's copy back into its page and empties the slot.
+void slotrelease(Ems& e, int s) {
+  Emslot& m = e.slots[s];
+  if (m.handle >= 0 && e.noalias) std::memcpy(pagestore(e, m.handle, m.logical), slotbytes(e, s), EMS_PAGE);
+  m = Emslot();
+}
+
+}  // namespace
+
+namespace pfi {
+
+void resetmem() {
+  allocleft = -1;
+  Arena& a = arena();
+  a.blocks.clear();
+  a.bytes.clear();
+  Ems& e = ems();
+  for (auto& h : e.handles) h = Emhandle();
+  for (auto& s : e.slots) s = Emslot();
+  e.noalias = false;
+  std::memset(e.frame.get(), 0, EMS_PAGE * EMS_SLOTS);
+  emssetup_done = false;
+}
+
+}  // namespace pfi
+
+void* pfalloc(size_t size) {
+  if (!allocok()) return nullptr;
+  return std::malloc(size ? size : 1);
+}
+
+void* pfcalloc(size_t count, size_t size) {
+  if (!allocok()) return nullptr;
+  if (count == 0 || size == 0) return std::calloc(1, 1);
+  return std::calloc(count, size);
+}
+
+void pffree(void* p) { std::free(p); }
+
+void* pfdosalloc(uint32_t paragraphs, uint32_t* largest) {
+  arenasetup();
+  Arena& a = arena();
+  if (paragraphs <= 0xFFFF && allocok()) {
+    for (size_t i = 0; i < a.blocks.size(); i++) {
+      Mblock& b = a.blocks[i];
+      if (b.used || b.size < paragraphs) continue;
+      if (b.size > paragraphs) {
+        // The rest needs a header of its own; when exactly one paragraph is
+        // left it becomes an empty free block, as DOS makes it.
+        Mblock rest{b.at + 1 + paragraphs, b.size - paragraphs - 1, false};
+        b.size = paragraphs;
+        a.blocks.insert(a.blocks.begin() + long(i) + 1, rest);
+      }
+      a.blocks[i].used = true;
+      return a.bytes.data() + size_t(a.blocks[i].at + 1) * 16;
+    }
+  }
+  if (largest) *largest = largestfree();
+  pfseterrno(DOSE_NOMEM);
+  return nullptr;
+}
+
+int pfdosfree(void* block) {
+  Arena& a = arena();
+  for (size_t i = 0; i < a.blocks.size(); i++) {
+    if (!a.blocks[i].used || a.bytes.data() + size_t(a.blocks[i].at + 1) * 16 != block) continue;
+    a.blocks[i].used = false;
+    if (i + 1 < a.blocks.size() && !a.blocks[i + 1].used) {
+      a.blocks[i].size += a.blocks[i + 1].size + 1;
+      a.blocks.erase(a.blocks.begin() + long(i) + 1);
+    }
+    if (i > 0 && !a.blocks[i - 1].used) {
+      a.blocks[i - 1].size += a.blocks[i].size + 1;
+      a.blocks.erase(a.blocks.begin() + long(i));
+    }
+    return DOSE_OK;
+  }
+  return pfi::fail(DOSE_BADBLOCK);
+}
+
+const uint8_t* pfint67seg() { return emsget().seg67; }
+
+uint8_t ems_status() { return emsget().present ? 0 : 0x80; }
+
+uint8_t ems_frame(uint16_t* segment) {
+  if (!emsget().present) return 0x80;
+  if (segment) *segment = kFrameSeg;
+  return 0;
+}
+
+uint8_t ems_counts(uint16_t* unallocated, uint16_t* total) {
+  Ems& e = emsget();
+  if (!e.present) return 0x80;
+  if (unallocated) *unallocated = e.unalloc;
+  if (total) *total = e.total;
+  return 0;
+}
+
+uint8_t ems_alloc(uint16_t pages, uint16_t* handle) {
+  Ems& e = emsget();
+  if (!e.present) return 0x80;
+  if (pages == 0) return 0x89;
+  if (pages > e.total) return 0x87;
+  if (pages > e.unalloc) return 0x88;
+  for (int h = 1; h <= kEmsHandles; h++) {
+    if (e.handles[h].used) continue;
+    e.handles[h].used = true;
+    e.handles[h].pages.resize(pages);
+    e.unalloc = uint16_t(e.unalloc - pages);
+    if (handle) *handle = uint16_t(h);
+    return 0;
+  }
+  return 0x85;
+}
+
+uint8_t ems_map(uint16_t handle, uint8_t slot, uint16_t logical) {
+  Ems& e = emsget();
+  if (!e.present) return 0x80;
+  if (handle == 0 || handle > kEmsHandles || !e.handles[handle].used) return 0x83;
+  if (slot >= EMS_SLOTS) return 0x8B;
+  if (logical == 0xFFFF) {  // LIM 4.0: unmap the slot
+    slotrelease(e, slot);
+    return 0;
+  }
+  if (logical >= e.handles[handle].pages.size()) return 0x8A;
+  slotrelease(e, slot);
+  uint8_t* page = pagestore(e, handle, logical);
+  if (e.noalias) std::memcpy(slotbytes(e, slot), page, EMS_PAGE);
+  e.slots[slot] = Emslot{handle, logical};
+  return 0;
+}
+
+uint8_t ems_free(uint16_t handle) {
+  Ems& e = emsget();
+  if (!e.present) return 0x80;
+  if (handle == 0 || handle > kEmsHandles || !e.handles[handle].used) return 0x83;
+  for (auto& s : e.slots)
+    if (s.handle == handle) s = Emslot();
+  e.unalloc = uint16_t(e.unalloc + e.handles[handle].pages.size());
+  e.handles[handle] = Emhandle();
+  return 0;
+}
+
+uint8_t* ems_slot(uint8_t slot) {
+  Ems& e = emsget();
+  if (slot >= EMS_SLOTS) return nullptr;
+  const Emslot& m = e.slots[slot];
+  if (!e.noalias && m.handle >= 0) return pagestore(e, m.handle, m.logical);
+  return slotbytes(e, slot);
+}
+
+void pftestfailalloc(long n) { allocleft = n < 0 ? -1 : n; }
+
+void pftestemsnoalias(bool on) {
+  Ems& e = emsget();
+  if (e.noalias == on) return;
+  for (int s = 0; s < int(EMS_SLOTS); s++) {
+    Emslot& m = e.slots[s];
+    if (m.handle < 0) continue;
+    uint8_t* page = pagestore(e, m.handle, m.logical);
+    if (on) std::memcpy(slotbytes(e, s), page, EMS_PAGE);  // the slot takes a copy
+    else std::memcpy(page, slotbytes(e, s), EMS_PAGE);     // its copy goes back
+  }
+  e.noalias = on;
+}
