@@ -224,6 +224,7 @@ TEST_F(TmpDirTest, TextHandleReadsCrLfAndStopsAtCtrlZ) {
   // A CR as the very last byte is kept.
   put(dir / "CR.TXT", "x\r");
   const int h = syopen("CR.TXT", SY_O_RDONLY | SY_O_TEXT);
+  ASSERT_GE(h, 0);
   char buf[4];
   EXPECT_EQ(syread(h, buf, 2), 2);
   EXPECT_EQ(std::string(buf, 2), "x\r");
