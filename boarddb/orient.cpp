@@ -2,6 +2,8 @@
 // place a definition's points on the board and the table sine of whole degrees.
 #include "boarddb/orient.h"
 
+#include "boarddb/records.h"
+
 
 // Nearest single-precision values of sin(k degrees); entry 30 is exactly 0.5.
 const float dmsintab[90] = {
@@ -77,6 +79,18 @@ int orcmpxy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int mirror, int turn
   }
   *x = w16(rx);
   *y = w16(ry);
+  return 0;
+}
+
+int dmgetorn(const Cmprec* cmp, int* code) {
+  *code = cmp->orient & ORCODE;
+  return 0;
+}
+
+// The code is masked to its three bits: adding the mirror bit to a code that
+// is already mirrored must not carry into bit 3, the "name shown" mark.
+int dmsetorn(Cmprec* cmp, int code) {
+  cmp->orient = static_cast<uint8_t>((cmp->orient & 0xF8) | (code & ORCODE));
   return 0;
 }
 

@@ -1,6 +1,8 @@
 // Orientation codes, box placement and the table sine of whole degrees.
 #include "boarddb/orient.h"
 
+#include "boarddb/records.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -206,6 +208,40 @@ TEST(Dmsindeg, AnglesAtTheEndsOfTheSixteenBitRange) {
   // The cosine near the top keeps the true value rather than a wrapped sum.
   EXPECT_EQ(dmcosdeg(32767), static_cast<double>(dmsintab[83]));
   EXPECT_EQ(dmcosdeg(-32768), static_cast<double>(dmsintab[82]));
+}
+
+TEST(Dmorient, GetAndSetKeepTheBitsAboveTheCode) {
+  Cmprec c{};
+  int code = -1;
+  c.orient = 0x0D;
+  EXPECT_EQ(dmgetorn(&c, &code), 0);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(dmsetorn(&c, 3), 0);
+  EXPECT_EQ(c.orient, 0x0B);
+  c.orient = 0xF8;
+  dmgetorn(&c, &code);
+  EXPECT_EQ(code, 0);
+  for (int k = 0; k < 8; ++k) {
+    dmsetorn(&c, k);
+    EXPECT_EQ(c.orient, 0xF8 + k);
+    dmgetorn(&c, &code);
+    EXPECT_EQ(code, k);
+  }
+}
+
+TEST(Dmorient, AddingTheMirrorToAMirroredCodeDoesNotCarry) {
+  // A mirrored holder whose name is not shown: code 5, bit 3 clear.
+  Cmprec c{};
+  c.orient = 0x05;
+  int code = 0;
+  dmgetorn(&c, &code);
+  dmsetorn(&c, code + ORMIRROR);
+  EXPECT_EQ(c.orient & 0xF8, 0) << "bit 3 (name shown) must stay clear";
+  EXPECT_EQ(c.orient, 0x01);
+  // Bits above the code are kept exactly, whatever the code passed.
+  c.orient = 0x80 | 0x06;
+  dmsetorn(&c, 6 + ORMIRROR);
+  EXPECT_EQ(c.orient, 0x82);
 }
 
 }  // namespace
