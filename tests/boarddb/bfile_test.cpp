@@ -186,6 +186,27 @@ TEST_F(Bfile, ReadsAcrossBlocksInSmallPiecesAndLargeSpans) {
   EXPECT_EQ(bfclose(h), 0);
 }
 
+TEST_F(Bfile, AReadLoadsTheWholeAlignedBlockOnce) {
+  Bytes old = pattern(20000, 1);
+  put("T.DAT", old);
+  int h = bfopen("T.DAT", SY_O_RDONLY | SY_O_BINARY);
+  ASSERT_GE(h, 0);
+  uint8_t r = 0;
+  ASSERT_EQ(bfread(h, 9000, &r, 1, nullptr), 1);
+  // Change the file behind the cache: the block 8192..16383 is served from
+  // the buffer, the blocks beside it come from the file.
+  put("T.DAT", Bytes(20000, 0x99));
+  for (int32_t at : {8192, 12000, 16383}) {
+    ASSERT_EQ(bfread(h, at, &r, 1, nullptr), 1);
+    EXPECT_EQ(r, old[static_cast<size_t>(at)]) << at;
+  }
+  ASSERT_EQ(bfread(h, 8191, &r, 1, nullptr), 1);
+  EXPECT_EQ(r, 0x99);
+  ASSERT_EQ(bfread(h, 16384, &r, 1, nullptr), 1);
+  EXPECT_EQ(r, 0x99);
+  EXPECT_EQ(bfclose(h), 0);
+}
+
 TEST_F(Bfile, ReplacingTheLeastRecentlyUsedBufferWritesItBack) {
   int h = bfopen("T.DAT", NEWRW);
   ASSERT_GE(h, 0);
