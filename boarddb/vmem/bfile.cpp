@@ -17,7 +17,7 @@ struct Bfnode {
   int32_t start;   // file offset of data[0], a multiple of size; -1 empty
   int32_t end;     // file offset just past the last valid byte held; -1 empty
   int16_t dirty;   // 1 when the buffer holds bytes not yet written
-  int16_t handle;  // file the buffer belongs to; -1 empty
+  int handle;      // file the buffer belongs to; -1 empty
   int16_t size;    // buffer size in bytes: 8192 down to 512
   int16_t mask;    // size - 1
   Bfnode* next;    // ring links; next is the less recently used direction
@@ -69,6 +69,16 @@ void bffreering() {
     n = next;
   } while (n != bfhead);
   bfhead = nullptr;
+}
+
+// Empties every buffer of the handle, dirty or not.
+void bfdrop(int handle) {
+  if (!bfhead) return;
+  Bfnode* n = bfhead;
+  do {
+    if (n->handle == handle) bfempty(n);
+    n = n->next;
+  } while (n != bfhead);
 }
 
 // Frees every buffer, but only when no file is open through bfopen.
@@ -138,7 +148,7 @@ Bfnode* bfgetbuf(int handle, int32_t offset) {
   // A failed read leaves the node empty: treating it as the end of the file
   // would let a later write-back overwrite the file's bytes with zeros.
   if (got < 0) return nullptr;
-  n->handle = static_cast<int16_t>(handle);
+  n->handle = handle;
   n->start = start;
   n->end = static_cast<int32_t>(std::min<int64_t>(int64_t{start} + got, INT32_MAX));
   n->dirty = 0;
@@ -165,11 +175,7 @@ int bfflush(int handle) {
     if (n->handle == handle && n->dirty && bfwback(n) != 0) return -99;
     n = n->next;
   } while (n != bfhead);
-  n = bfhead;
-  do {
-    if (n->handle == handle) bfempty(n);
-    n = n->next;
-  } while (n != bfhead);
+  bfdrop(handle);
   return 0;
 }
 
@@ -178,13 +184,7 @@ int bfclose(int handle) {
   int rc = bfflush(handle);
   // After a failed write-back the handle's buffers still name it; the number
   // is reused by the next open, so they must not outlive the close.
-  if (bfhead) {
-    Bfnode* n = bfhead;
-    do {
-      if (n->handle == handle) bfempty(n);
-      n = n->next;
-    } while (n != bfhead);
-  }
+  bfdrop(handle);
   syclose(handle);
   // Only a handle opened here counts: a stray or repeated close must not
   // free buffers that other open files still hold.
