@@ -1,0 +1,479 @@
+// Polygon rings, polygons with voids and circles of the AG library (see
+// agpoly.h). Every ring test starts with a box comparison; a test against a
+// polygon with voids stops at the first void that decides it. Node kinds the
+// library does not know behind an outline are reported on standard output and
+// skipped, so a contact test never fails on them; agchkpg rejects such lists.
+#include "geometry/agpoly.h"
+
+
+#include "console/sys/sys.h"
+#include "geometry/agwide.h"
+
+using agw::sq;
+
+// ---- node store ---------------------------------------------------------------
+
+int agalnode(uint16_t type, Agnode** node) {
+  Agnode* n = static_cast<Agnode*>(sycalloc(1, sizeof(Agnode)));
+  *node = n;
+  if (!n) return -99;
+  n->type = type;
+  return 0;
+}
+
+int agalpnts(int n, int16_t** pts) {
+  *pts = nullptr;
+  if (n < 0) return -99;
+  if (n == 0) return 0;  // nothing to hold: a null array, not a failure
+  *pts = static_cast<int16_t*>(sycalloc(size_t(n), 2 * sizeof(int16_t)));
+  return *pts ? 0 : -99;
+}
+
+static bool iscircle(uint16_t type) { return type == PECIRCLE || type == PECIVOID; }
+
+int agbbnode(Agnode* node) {
+  const int16_t* p = node->points;
+  if (iscircle(node->type)) {
+    if (!p) return 0;
+    node->xmin = agw::sat16(int32_t(p[0]) - node->count);
+    node->xmax = agw::sat16(int32_t(p[0]) + node->count);
+    node->ymin = agw::sat16(int32_t(p[1]) - node->count);
+    node->ymax = agw::sat16(int32_t(p[1]) + node->count);
+    return 0;
+  }
+  if (!p || node->count <= 0) return 0;
+  node->xmin = node->xmax = p[0];
+  node->ymin = node->ymax = p[1];
+  for (int i = 1; i < node->count; i++) {
+    int16_t x = p[2 * i], y = p[2 * i + 1];
+    if (x < node->xmin) node->xmin = x;
+    if (x > node->xmax) node->xmax = x;
+    if (y < node->ymin) node->ymin = y;
+    if (y > node->ymax) node->ymax = y;
+  }
+  return 0;
+}
+
+int agcpplls(const Agnode* list, Agnode** out) {
+  *out = nullptr;
+  Agnode** tail = out;
+  for (const Agnode* s = list; s; s = s->next) {
+    Agnode* n;
+    if (agalnode(s->type, &n)) return -99;
+    n->count = s->count;
+    n->xmin = s->xmin;
+    n->ymin = s->ymin;
+    n->xmax = s->xmax;
+    n->ymax = s->ymax;
+    *tail = n;
+    tail = &n->next;
+    if (s->points) {
+      int np = iscircle(s->type) ? 1 : s->count;
+      if (np > 0) {
+        if (agalpnts(np, &n->points)) return -99;
+        for (int i = 0; i < 2 * np; i++) n->points[i] = s->points[i];
+      }
+    }
+  }
+  return 0;
+}
+
+int agfrplls(Agnode* list) {
+  int rc = 0;
+  while (list) {
+    Agnode* next = list->next;
+    if (list->points && syfree(list->points) != 0) rc = -99;
+    if (syfree(list) != 0) rc = -99;
+    list = next;
+  }
+  return rc;
+}
+
+int agfrpnts(int16_t* pts) {
+  if (!pts) return -3;
+  return syfree(pts) != 0 ? -99 : 0;
+}
+
+int agdlnode(Agnode* list, Agnode* node) {
+  if (!list || !node) return -3;
+  if (list == node) return -2;
+  for (Agnode* p = list; p->next; p = p->next) {
+    if (p->next == node) {
+      p->next = node->next;
+      return syfree(node) != 0 ? -99 : 0;
+    }
+  }
+  return -1;
+}
+
+// ---- rings ----------------------------------------------------------------------
+
+// Edge i of a ring: vertex i to vertex i + 1 (the last back to vertex 0).
+#define EDGE(v, n, i) v[2 * (i)], v[2 * (i) + 1], v[2 * (((i) + 1) % (n))], v[2 * (((i) + 1) % (n)) + 1]
+
+int agptonpy(int16_t px, int16_t py, int n, const int16_t* v) {
+  for (int i = 0; i < n; i++)
+    if (agptonls(EDGE(v, n, i), px, py) < 5) return 1;
+  return 0;
+}
+
+int agptinpy(int16_t px, int16_t py, int n, const int16_t* v,
+             int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
+  // The ray leaves the box along its shorter side, toward the origin, with a
+  // sideways step of 1: it then passes no integer point besides P, so it can
+  // never run through a vertex. Its end may lie outside the 16-bit range.
+  int32_t w = int32_t(xmax) - xmin, h = int32_t(ymax) - ymin;
+  int32_t rx, ry;
+  if (w > h) {
+    rx = int32_t(px) + 1;
+    ry = py < 0 ? int32_t(py) + (h + 1) : int32_t(py) - (h + 1);
+  } else {
+    rx = px < 0 ? int32_t(px) + (w + 1) : int32_t(px) - (w + 1);
+    ry = int32_t(py) + 1;
+  }
+  uint8_t hits = 0;  // only the parity matters
+  for (int i = 0; i < n; i++)
+    if (agw::crsls(px, py, rx, ry, EDGE(v, n, i))) hits++;
+  return hits & 1;
+}
+
+static bool inbox(int32_t x, int32_t y, int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
+  return x >= xmin && x <= xmax && y >= ymin && y <= ymax;
+}
+
+int agoptpy(int16_t px, int16_t py, int n, const int16_t* v,
+            int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
+  if (!inbox(px, py, xmin, ymin, xmax, ymax)) return 0;
+  if (agptonpy(px, py, n, v)) return 1;
+  return agptinpy(px, py, n, v, xmin, ymin, xmax, ymax) ? 2 : 0;
+}
+
+int agolspy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int n, const int16_t* v,
+            int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
+  if (!agxrtls(xmin, ymin, xmax, ymax, x1, y1, x2, y2)) return 0;
+  for (int i = 0; i < n; i++)
+    if (agxlsls(EDGE(v, n, i), x1, y1, x2, y2)) return 1;
+  if (inbox(x1, y1, xmin, ymin, xmax, ymax) && inbox(x2, y2, xmin, ymin, xmax, ymax) &&
+      agptinpy(x1, y1, n, v, xmin, ymin, xmax, ymax))
+    return 2;
+  return 0;
+}
+
+int agocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
+            int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
+  int32_t h = (int32_t(d) + 1) >> 1;
+  if (!agw::bbls(xmin, ymin, xmax, ymax, cx - h, cy - h, cx + h, cy + h)) return 0;
+  for (int i = 0; i < n; i++)
+    if (agolsci(EDGE(v, n, i), cx, cy, d) != 0) return 1;
+  return agoptpy(cx, cy, n, v, xmin, ymin, xmax, ymax);
+}
+
+int agopypy(int na, const int16_t* va, int16_t axmin, int16_t aymin, int16_t axmax, int16_t aymax,
+            int nb, const int16_t* vb, int16_t bxmin, int16_t bymin, int16_t bxmax, int16_t bymax) {
+  if (!agw::bbls(axmin, aymin, axmax, aymax, bxmin, bymin, bxmax, bymax)) return 0;
+  for (int i = 0; i < nb; i++)
+    if (agolspy(EDGE(vb, nb, i), na, va, axmin, aymin, axmax, aymax) != 0) return 1;
+  if (na <= 0) return 0;
+  return agoptpy(va[0], va[1], nb, vb, bxmin, bymin, bxmax, bymax);
+}
+
+int agopyci(int n, const int16_t* v, int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax,
+            int16_t cx, int16_t cy, int16_t d) {
+  int32_t h = int32_t(d) >> 1;  // halved down here, unlike agocipy
+  if (!agw::bbls(cx - h, cy - h, cx + h, cy + h, xmin, ymin, xmax, ymax)) return 0;
+  bool out = false, in = false;
+  for (int i = 0; i < n && !(out && in); i++) {
+    int16_t dist = agdptpt(v[2 * i], v[2 * i + 1], cx, cy);
+    if (dist >= h) out = true;
+    if (dist <= h) in = true;
+  }
+  if (out && in) return 1;
+  if (in) return 2;
+  return agocipy(cx, cy, d, n, v, xmin, ymin, xmax, ymax) != 0 ? 1 : 0;
+}
+
+int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
+  int16_t m = AGDMAX;
+  for (int i = 0; i < n; i++) {
+    int16_t g = agdlsci(EDGE(v, n, i), cx, cy, d);
+    if (g < m) m = g;
+  }
+  return m;
+}
+
+// ---- polygons with voids -------------------------------------------------------------
+
+static int16_t voiddiam(const Agnode* node) { return agw::sat16(2 * int32_t(node->count)); }
+
+// The two lines printed for a node kind the tests do not know.
+static void unknownvoid(const char* who, const Agnode* node, const char* tail) {
+  pffprintf(pfstdout(), "In %s: void type %d not supported.\n", who, int(int16_t(node->type)));
+  pffputs(tail, pfstdout());
+}
+
+int agoptpg(int16_t px, int16_t py, const Agnode* list) {
+  if (!list) return 0;
+  int r = agoptpy(px, py, list->count, list->points, list->xmin, list->ymin, list->xmax, list->ymax);
+  for (const Agnode* vd = list->next; r == 2 && vd; vd = vd->next) {
+    int c;
+    if (vd->type == PEPGVOID) {
+      c = agoptpy(px, py, vd->count, vd->points, vd->xmin, vd->ymin, vd->xmax, vd->ymax);
+    } else if (vd->type == PECIVOID) {
+      c = agoptci(px, py, vd->points[0], vd->points[1], voiddiam(vd));
+    } else {
+      unknownvoid("agoptpg", vd, "Void ignored.");
+      continue;
+    }
+    if (c == 2) r = 0;
+    else if (c == 1) r = 1;
+  }
+  return r;
+}
+
+int agolspg(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Agnode* list) {
+  if (x1 == x2 && y1 == y2) return agoptpg(x1, y1, list);
+  if (!list) return 0;
+  int r = agolspy(x1, y1, x2, y2, list->count, list->points, list->xmin, list->ymin, list->xmax,
+                  list->ymax);
+  for (const Agnode* vd = list->next; r == 2 && vd; vd = vd->next) {
+    int c;
+    if (vd->type == PEPGVOID) {
+      c = agolspy(x1, y1, x2, y2, vd->count, vd->points, vd->xmin, vd->ymin, vd->xmax, vd->ymax);
+    } else if (vd->type == PECIVOID) {
+      c = agolsci(x1, y1, x2, y2, vd->points[0], vd->points[1], voiddiam(vd));
+    } else {
+      unknownvoid("agolspg", vd, "Void ignored.\n");
+      continue;
+    }
+    if (c == 2) r = 0;
+    else if (c == 1) r = 1;
+  }
+  return r;
+}
+
+int agocipg(int16_t cx, int16_t cy, int16_t d, const Agnode* list) {
+  if (!list) return 0;
+  int r = agocipy(cx, cy, d, list->count, list->points, list->xmin, list->ymin, list->xmax, list->ymax);
+  for (const Agnode* vd = list->next; r == 2 && vd; vd = vd->next) {
+    int c;
+    if (vd->type == PEPGVOID) {
+      c = agocipy(cx, cy, d, vd->count, vd->points, vd->xmin, vd->ymin, vd->xmax, vd->ymax);
+    } else if (vd->type == PECIVOID) {
+      c = agocici(cx, cy, d, vd->points[0], vd->points[1], voiddiam(vd));
+    } else {
+      unknownvoid("agocipg", vd, "Void ignored.\n");
+      continue;
+    }
+    if (c == 2) r = 0;
+    else if (c == 1) r = 1;
+  }
+  return r;
+}
+
+// Walks the voids of `holes` while r stays 2, testing ring `a` against each.
+static int walkvoids(int r, const Agnode* a, const Agnode* holes) {
+  for (const Agnode* vd = holes->next; r == 2 && vd; vd = vd->next) {
+    int c;
+    if (vd->type == PEPGVOID) {
+      c = agopypy(a->count, a->points, a->xmin, a->ymin, a->xmax, a->ymax,
+                  vd->count, vd->points, vd->xmin, vd->ymin, vd->xmax, vd->ymax);
+    } else if (vd->type == PECIVOID) {
+      c = agopyci(a->count, a->points, a->xmin, a->ymin, a->xmax, a->ymax,
+                  vd->points[0], vd->points[1], voiddiam(vd));
+    } else {
+      unknownvoid("agopgpg", vd, "Void ignored.\n");
+      continue;
+    }
+    if (c == 2) r = 0;
+    else if (c == 1) r = 1;
+  }
+  return r;
+}
+
+int agopgpg(const Agnode* p, const Agnode* q) {
+  if (!p || !q) return 0;
+  int r = agopypy(p->count, p->points, p->xmin, p->ymin, p->xmax, p->ymax,
+                  q->count, q->points, q->xmin, q->ymin, q->xmax, q->ymax);
+  if (r == 2) return walkvoids(r, p, q);
+  if (r == 1) {
+    r = agopypy(q->count, q->points, q->xmin, q->ymin, q->xmax, q->ymax,
+                p->count, p->points, p->xmin, p->ymin, p->xmax, p->ymax);
+    r = walkvoids(r, q, p);
+    if (r == 2) r = 1;  // Q inside P, in no void: they touch
+  }
+  return r;
+}
+
+// ---- circles -------------------------------------------------------------------------
+
+int agoptci(int16_t px, int16_t py, int16_t cx, int16_t cy, int16_t d) {
+  int64_t s = sq(int64_t(px) - cx) + sq(int64_t(py) - cy);
+  int64_t r = (int64_t(d) * d + 3) / 4;
+  if (s < r) return 2;
+  if (s == r) return 1;
+  return 0;
+}
+
+// Distance between two centres, unsaturated.
+static int64_t centres(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  return agw::isqrt(sq(int64_t(x1) - x2) + sq(int64_t(y1) - y2));
+}
+
+int agocici(int16_t c1x, int16_t c1y, int16_t d1, int16_t c2x, int16_t c2y, int16_t d2) {
+  int32_t h1 = (int32_t(d1) + 1) >> 1, h2 = (int32_t(d2) + 1) >> 1;
+  if (!agw::bbls(c1x - h1, c1y - h1, c1x + h1, c1y + h1, c2x - h2, c2y - h2, c2x + h2, c2y + h2))
+    return 0;
+  int64_t dist = centres(c2x, c2y, c1x, c1y);
+  if ((int32_t(d1) + d2) >> 1 < dist) return 0;
+  if (dist < (int32_t(d2) - d1) >> 1) return 2;
+  return 1;
+}
+
+int16_t agdcici(int16_t c1x, int16_t c1y, int16_t d1, int16_t c2x, int16_t c2y, int16_t d2) {
+  int64_t dist = centres(c2x, c2y, c1x, c1y);
+  int64_t g = dist - (int32_t(d1) + d2) / 2;
+  if (g > 0) return agw::dist16(g);
+  g = agw::absv(int32_t(d2) - d1) / 2 - dist;
+  if (g > 0) return agw::dist16(g);
+  return 0;
+}
+
+int16_t agdlsci(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t cx, int16_t cy, int16_t d) {
+  int64_t rr = (int64_t(d) * d + 3) / 4;
+  int64_t r = (int64_t(d) + 1) / 2;
+  int64_t s1 = sq(int64_t(x1) - cx) + sq(int64_t(y1) - cy);
+  int64_t s2 = sq(int64_t(x2) - cx) + sq(int64_t(y2) - cy);
+  if (s1 > rr) {
+    // A segment that enters the circle crosses its outline: distance 0.
+    return agw::dist16(agw::isqrt(agw::sqlspt(x1, y1, x2, y2, cx, cy)) - r);
+  }
+  if (s2 > rr) return 0;
+  return agw::dist16(r - agw::isqrt(s1 > s2 ? s1 : s2));
+}
+
+int16_t agdrtci(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t cx, int16_t cy, int16_t d) {
+  const int16_t v[8] = {x1, y1, x1, y2, x2, y2, x2, y1};
+  return agdpyci(4, v, cx, cy, d);
+}
+
+int agobxci(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t cx, int16_t cy, int16_t d) {
+  int n = (x1 != x2) + (y1 != y2);
+  if (n == 0) return agoptci(x1, y1, cx, cy, d);
+  if (n == 1) return agolsci(x1, y1, x2, y2, cx, cy, d);
+  const int16_t v[8] = {x1, y1, x1, y2, x2, y2, x2, y1};
+  return agopyci(4, v, x1, y1, x2, y2, cx, cy, d);
+}
+
+// ---- validity ------------------------------------------------------------------------
+
+int agfoldpt(int16_t px, int16_t py, int16_t qx, int16_t qy, int16_t rx, int16_t ry) {
+  int64_t ax = int64_t(px) - qx, ay = int64_t(py) - qy;
+  int64_t bx = int64_t(rx) - qx, by = int64_t(ry) - qy;
+  return ax * by - ay * bx == 0 && ax * bx + ay * by >= 0;
+}
+
+int agchkpy(int n, const int16_t* v, int16_t* xmin, int16_t* ymin, int16_t* xmax, int16_t* ymax) {
+  if (n < 3) return 1;
+  int16_t x0 = v[0], y0 = v[1], x1 = v[0], y1 = v[1];
+  for (int j = 0; j < n; j++) {
+    int16_t x = v[2 * j], y = v[2 * j + 1];
+    if (x < x0) x0 = x;
+    if (x > x1) x1 = x;
+    if (y < y0) y0 = y;
+    if (y > y1) y1 = y;
+    int q = (j + 1) % n, r = (j + 2) % n;
+    if (agfoldpt(x, y, v[2 * q], v[2 * q + 1], v[2 * r], v[2 * r + 1])) {
+      *xmin = x0, *ymin = y0, *xmax = x1, *ymax = y1;
+      return 2;
+    }
+  }
+  *xmin = x0, *ymin = y0, *xmax = x1, *ymax = y1;
+  for (int k = 0; k <= n - 3; k++)
+    for (int m = k + 2; m < n; m++) {
+      if (k == 0 && m == n - 1) continue;  // shares vertex 0
+      if (agxlsls(EDGE(v, n, k), EDGE(v, n, m))) return 2;
+    }
+  return 0;
+}
+
+namespace {
+// One void as agchkpg sees it: a ring with its own box, or a circle.
+struct Voidv {
+  const Agnode* node;
+  int16_t xmin, ymin, xmax, ymax;
+};
+}  // namespace
+
+static void ringbox(const Agnode* n, Voidv* b) {
+  b->node = n;
+  b->xmin = b->xmax = n->count > 0 ? n->points[0] : 0;
+  b->ymin = b->ymax = n->count > 0 ? n->points[1] : 0;
+  for (int i = 1; i < n->count; i++) {
+    int16_t x = n->points[2 * i], y = n->points[2 * i + 1];
+    if (x < b->xmin) b->xmin = x;
+    if (x > b->xmax) b->xmax = x;
+    if (y < b->ymin) b->ymin = y;
+    if (y > b->ymax) b->ymax = y;
+  }
+}
+
+// Contact of void a with void b as step 4 of agchkpg tests it.
+static int voidpair(const Voidv& a, const Voidv& b) {
+  const Agnode* p = a.node;
+  const Agnode* q = b.node;
+  bool pc = p->type == PECIVOID, qc = q->type == PECIVOID;
+  if (!pc && !qc)
+    return agopypy(p->count, p->points, a.xmin, a.ymin, a.xmax, a.ymax,
+                   q->count, q->points, b.xmin, b.ymin, b.xmax, b.ymax);
+  if (!pc && qc)
+    return agocipy(q->points[0], q->points[1], voiddiam(q), p->count, p->points,
+                   a.xmin, a.ymin, a.xmax, a.ymax);
+  if (pc && !qc)
+    return agocipy(p->points[0], p->points[1], voiddiam(p), q->count, q->points,
+                   b.xmin, b.ymin, b.xmax, b.ymax);
+  return agocici(p->points[0], p->points[1], voiddiam(p), q->points[0], q->points[1], voiddiam(q));
+}
+
+int agchkpg(const Agnode* list) {
+  if (!list) return AGPGFEW;
+  Voidv out;
+  int rc = agchkpy(list->count, list->points, &out.xmin, &out.ymin, &out.xmax, &out.ymax);
+  if (rc) return rc;
+  out.node = list;
+  // Each void must be a circle or a valid ring.
+  for (const Agnode* vd = list->next; vd; vd = vd->next) {
+    if (vd->type == PECIVOID) {
+      if (!vd->points) return AGPGBADVOID;
+      continue;
+    }
+    int16_t a, b, c, e;
+    if (vd->type != PEPGVOID || agchkpy(vd->count, vd->points, &a, &b, &c, &e) != 0)
+      return AGPGBADVOID;
+  }
+  // Each void inside the outline, clear of its edges.
+  for (const Agnode* vd = list->next; vd; vd = vd->next) {
+    int c;
+    if (vd->type == PEPGVOID) {
+      Voidv b;
+      ringbox(vd, &b);
+      c = agopypy(vd->count, vd->points, b.xmin, b.ymin, b.xmax, b.ymax,
+                  list->count, list->points, out.xmin, out.ymin, out.xmax, out.ymax);
+    } else {
+      c = agocipy(vd->points[0], vd->points[1], voiddiam(vd), list->count, list->points,
+                  out.xmin, out.ymin, out.xmax, out.ymax);
+    }
+    if (c == 0) return AGPGVOIDOUT;
+    if (c == 1) return AGPGVOIDCUT;
+  }
+  // Voids clear of each other.
+  for (const Agnode* p = list->next; p; p = p->next) {
+    Voidv a;
+    if (p->type == PEPGVOID) ringbox(p, &a); else a.node = p;
+    for (const Agnode* q = p->next; q; q = q->next) {
+      Voidv b;
+      if (q->type == PEPGVOID) ringbox(q, &b); else b.node = q;
+      if (voidpair(a, b) != 0) return AGPGVOIDS;
+    }
+  }
+  return AGPGOK;
+}
