@@ -120,7 +120,7 @@ int hread(int handle, void* buf, size_t count, size_t* got) {
       pfpoll();
       continue;
     }
-    if (n < 0) return fail(doserr(errno));
+    if (n < 0) return fail(errno == EBADF ? DOSE_ACCESS : doserr(errno));  // not open for reading
     if (n == 0) break;
     *got += size_t(n);
     if (handle == 0) break;  // a terminal delivers a line at a time
@@ -157,7 +157,7 @@ int hwrite(int handle, const void* buf, size_t count, size_t* put) {
       pfpoll();
       continue;
     }
-    if (n < 0) return fail(doserr(errno));
+    if (n < 0) return fail(errno == EBADF ? DOSE_ACCESS : doserr(errno));  // not open for writing
     if (n == 0) return fail(DOSE_DISKFULL);
     *put += size_t(n);
   }

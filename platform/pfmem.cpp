@@ -29,7 +29,10 @@ long allocleft = -1;  // pftestfailalloc: allocations that may still succeed, -1
 
 bool allocok() {
   if (allocleft < 0) return true;
-  if (allocleft == 0) return false;
+  if (allocleft == 0) {
+    pfseterrno(DOSE_NOMEM);
+    return false;
+  }
   allocleft--;
   return true;
 }
@@ -174,6 +177,7 @@ void* pfalloc(size_t size) {
 void* pfcalloc(size_t count, size_t size) {
   if (!allocok()) return nullptr;
   if (count == 0 || size == 0) return std::calloc(1, 1);
+  if (count > SIZE_MAX / size) return nullptr;
   return std::calloc(count, size);
 }
 

@@ -1,4 +1,0 @@
-#include <gtest/gtest.h>
-#include "platform/dos.h"
-
-TEST(Platform, HeaderCompiles) { SUCCEED(); }
