@@ -42,6 +42,10 @@ enum : int {
 std::string pfresolve(const char* dosname);
 // The directory that plays the root of the current drive (ORVA_ROOT, default "/").
 std::string pfroot();
+// The '.' that begins the extension of a name's last component (after the
+// last '\', '/' or ':'), or null when that component has none; extension
+// rules (adding a default, replacing one) look only there.
+const char* pfextpos(const char* name);
 
 // ---- file handles ----------------------------------------------------------
 // Access modes of pfopen (the low two bits of the DOS open mode).
@@ -83,7 +87,7 @@ int pfrmdir(const char* name);
 // Disk transfer area of a directory search: DOS layout (attribute at offset
 // 21, time 22, date 24, size 26, name at 30), with room for long host names.
 enum : size_t { PF_DTA_NAME = 30, PF_DTA_SIZE = 30 + 256 };
-// The current disk transfer area (a default one until set).
+// The current disk transfer area (a default one until set; null sets it back).
 uint8_t* pfgetdta();
 void pfsetdta(uint8_t* dta);
 // DOS find first / find next over the current transfer area: DOS wildcard

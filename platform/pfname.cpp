@@ -303,6 +303,14 @@ void resetnames() {
 
 std::string pfroot() { return names().root; }
 
+const char* pfextpos(const char* name) {
+  if (!name) return nullptr;
+  const char* last = name;
+  for (const char* p = name; *p; p++)
+    if (*p == '\\' || *p == '/' || *p == ':') last = p + 1;
+  return std::strrchr(last, '.');
+}
+
 std::string pfresolve(const char* dosname) {
   std::string path;
   std::vector<std::string> comps;

@@ -208,3 +208,26 @@ TEST_F(Pfname, SearchesInDifferentAreasGoOnIndependently) {
   pfsetdta(fresh);
   EXPECT_EQ(pffindnext(), DOSE_NOMORE);  // never searched in this area
 }
+
+TEST(Pfext, ExtensionIsLookedForInTheLastComponentOnly) {
+  struct Case {
+    const char* name;
+    int at;  // offset of the extension's dot, -1 none
+  } cases[] = {{"BOARD.PCB", 5}, {"BOARD", -1}, {"DIR.X\\BOARD", -1}, {"DIR.X/BOARD.PCB", 11},
+               {"C:BOARD", -1}, {"A.B.C", 3}, {"C:\\X.Y\\", -1}, {"", -1}};
+  for (const Case& c : cases) {
+    const char* p = pfextpos(c.name);
+    EXPECT_EQ(p ? int(p - c.name) : -1, c.at) << c.name;
+  }
+  EXPECT_EQ(pfextpos(nullptr), nullptr);
+}
+
+TEST_F(Pfname, LongNamesAndDeviceNamesAreOrdinaryFiles) {
+  int h;
+  for (const char* n : {"CON", "NUL.TXT", "PRN", "AVERYLONGFILENAME.EXTENSION"}) {
+    ASSERT_EQ(pfcreate(n, 0, &h), DOSE_OK) << n;
+    EXPECT_GE(h, 5);
+    EXPECT_EQ(pfclose(h), DOSE_OK);
+    EXPECT_TRUE(fs::is_regular_file(root / n)) << n;
+  }
+}
