@@ -237,6 +237,7 @@ struct Typectl {
   Vmpage* lastpg;     // node of the type's most recently fetched page (paged types)
   uint8_t* array;     // record array of an array type; null for a paged type
   int32_t used;       // slots 0 to used - 1 exist, live or deleted
+  int32_t limit;      // slot limit: the capacity of an array type, 0x7fff for a paged one
   int32_t perpage;    // records per page: page size / record size
   int32_t swpstart;   // first page of the type's area in the swap file
   int32_t swpsize;    // pages of that area
