@@ -312,9 +312,20 @@ TEST_F(VmDir, EmsWithoutAliasingKeepsASpareAndNeverMapsAPageTwice) {
     return true;
   };
   std::mt19937 rng(99);
-  for (int round = 0; round < 3; round++) {
+  for (int round = 0; round < 24; round++) {
     Model m;
-    for (int s = 0; s < 12000; s++) {
+    // Right after an emptying, one type alone sweeps several pages while the
+    // other slots still show the pages they held before.
+    const int burst = round % 4;
+    for (int i = 0; i < dmtctl[burst].perpage * 3; i++) {
+      int16_t idx;
+      ASSERT_EQ(0, dmallrec(burst, &idx));
+      void* v;
+      ASSERT_EQ(0, dmgetrec(burst, idx, &v));
+      m.recs[static_cast<size_t>(burst)].emplace_back(static_cast<const uint8_t*>(v),
+                                                      static_cast<const uint8_t*>(v) + dmrecsiz[burst]);
+    }
+    for (int s = 0; s < 3000; s++) {
       ASSERT_TRUE(step(rng, m)) << round << "/" << s;
       ASSERT_TRUE(distinct()) << round << "/" << s;
     }
