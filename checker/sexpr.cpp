@@ -7,7 +7,8 @@
 //
 // Numbers keep the old 16-bit integer gathering (an integer part of 70000
 // wraps to 4464); fraction digits are gathered in double, so "0.99999" reads
-// as 0.99999, and the value is then kept as a 32-bit real.
+// as 0.99999, and the value is then kept as a 32-bit real (saturated at the
+// largest one).
 //
 // The writer quotes and escapes every string that would not read back as
 // itself (a number-like text, blanks, parentheses, '%', '\', '"'), for the
@@ -173,11 +174,12 @@ uint8_t sxnumber(const char* text, int16_t* ival, float* rval) {
   double m = sip + frac / div;
   double v = m == 0.0 ? 0.0 : m * std::pow(10.0, expo);
   if (neg) v = -v;
-  // Out of the 32-bit real's range the value becomes an infinity on purpose;
-  // the conversion itself must not overflow.
+  // Beyond the 32-bit real's range the value saturates at its largest
+  // magnitude, which the writer puts out as a number that reads back the same
+  // (an infinity would be written as "inf", a symbol).
   constexpr double fmax = std::numeric_limits<float>::max();
-  if (v > fmax) *rval = std::numeric_limits<float>::infinity();
-  else if (v < -fmax) *rval = -std::numeric_limits<float>::infinity();
+  if (v > fmax) *rval = std::numeric_limits<float>::max();
+  else if (v < -fmax) *rval = -std::numeric_limits<float>::max();
   else *rval = static_cast<float>(v);
   return SX_REAL;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -153,10 +154,16 @@ TEST(SexprRead, WrittenRulesValuesReadBackExactly) {
 TEST(SexprRead, HugeNumbersStayDefined) {
   int16_t i;
   float r;
+  const float fmax = std::numeric_limits<float>::max();
   ASSERT_EQ(sxnumber("1e300", &i, &r), SX_REAL);
-  EXPECT_TRUE(std::isinf(r) && r > 0);
+  EXPECT_EQ(r, fmax);
   ASSERT_EQ(sxnumber("-1e39", &i, &r), SX_REAL);
-  EXPECT_TRUE(std::isinf(r) && r < 0);
+  EXPECT_EQ(r, -fmax);
+  // The largest real as the writer puts it out reads back as itself.
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3e", static_cast<double>(fmax));
+  ASSERT_EQ(sxnumber(text, &i, &r), SX_REAL);
+  EXPECT_EQ(r, fmax);
   ASSERT_EQ(sxnumber("0e99999", &i, &r), SX_REAL);
   EXPECT_EQ(r, 0.0f);
   ASSERT_EQ(sxnumber("1e-400", &i, &r), SX_REAL);
