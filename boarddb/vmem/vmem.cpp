@@ -1,8 +1,9 @@
 // The page ring, the swap file and the DOS memory pool.
 //
 // The ring is a circular doubly linked list of Vmpage nodes in most-recently-
-// used order. A miss takes the least recently used node that is not another
-// type's last page, writes it to the swap file when dirty and reads the wanted
+// used order; a table per type says which node holds each page, so finding a
+// page in the ring costs no search. A miss takes the least recently used node
+// that is not another type's last page, writes it to the swap file when dirty and reads the wanted
 // page in when the swap file holds it. The swap file keeps one area per
 // record type (types in order), laid out from the counts when the file is
 // first made and grown by at least 16384 bytes at a time, the later areas
@@ -40,6 +41,16 @@ Vmstate vmstate = {
 };
 
 namespace {
+
+// Which node holds each page of each type, so a page held in the ring is
+// found without a search; kept in step with every node's (type, page).
+constexpr int kMaxPages = DMMAXSLOT / 31 + 1;  // pages of the smallest records per page
+Vmpage* pgtab[DMNTYPES][kMaxPages];
+
+void pgdrop(Vmpage* n) {
+  if (n->page >= 0 && n->page < kMaxPages && n->type >= 0 && n->type < DMNTYPES && pgtab[n->type][n->page] == n)
+    pgtab[n->type][n->page] = nullptr;
+}
 
 constexpr uint8_t kPoison = 0xA5;  // fills a reused buffer in poisoning builds
 
@@ -219,6 +230,7 @@ int vminit(int reset) {
     if (!vmstate.head) return -99;
     swpclose();
     Vmpage* n = vmstate.head;
+    std::memset(pgtab, 0, sizeof pgtab);
     for (int32_t i = 0; i < vmstate.nnodes; i++, n = n->next) {
       n->page = -1;
       n->type = 0;
@@ -232,6 +244,7 @@ int vminit(int reset) {
     return 0;
   }
   if (vmstate.head) vmend();
+  std::memset(pgtab, 0, sizeof pgtab);
 
   vmstate.emsmode = 0;
   vmstate.emsnoals = 0;
@@ -313,6 +326,7 @@ int vmend() {
     for (int s = 0; s < static_cast<int>(EMS_SLOTS); s++)
       if (vmstate.emsslot[s] >= 0) vmpoison(ems_slot(static_cast<uint8_t>(s)));
   freering();
+  std::memset(pgtab, 0, sizeof pgtab);
   freearrays();
   emfree();
   vmstate.emsmode = 0;
@@ -328,14 +342,8 @@ int vmgetpg(int type, int page, Vmpage** node) {
   Typectl& tc = dmtctl[type];
   const int slot = vmslot(type);
 
-  Vmpage* hit = nullptr;
-  Vmpage* n = tc.lastpg ? tc.lastpg : vmstate.head;
-  for (int32_t i = 0; i < vmstate.nnodes; i++, n = n->next) {
-    if (n->type == type && n->page == page) {
-      hit = n;
-      break;
-    }
-  }
+  if (page >= kMaxPages) return -99;
+  Vmpage* hit = pgtab[type][page];
 
   if (hit) {
     if (vmstate.emsmode && hit != tc.lastpg && emmap(slot, hit->source, &hit->buffer) != 0) {
@@ -364,13 +372,16 @@ int vmgetpg(int type, int page, Vmpage** node) {
     vmpoison(v->buffer);
     if (page < tc.swpsize && vmstate.swph >= 0) {
       if (!swpseek(tc.swpstart + page) || !swpread(v->buffer)) {
+        pgdrop(v);
         v->page = -1;  // its old page is safe in the swap file; it now holds nothing
         emrestore(type);
         return -99;
       }
     }
+    pgdrop(v);
     v->type = static_cast<int16_t>(type);
     v->page = static_cast<int16_t>(page);
+    pgtab[type][page] = v;
     hit = v;
   }
   vmtohead(hit);
@@ -468,6 +479,7 @@ int vmpoldrp() {
       n->dirty = 0;
     }
     vmpoison(n->buffer);
+    pgdrop(n);
     n->buffer = nullptr;
     n->source = VMSRCNONE;
     n->page = -1;
@@ -499,6 +511,7 @@ int vmbufget() {
         } else {
           for (Typectl& c : dmtctl)
             if (c.lastpg == n) c.lastpg = nullptr;
+          pgdrop(n);
           vmunlink(n);
           syfree(n);
           vmstate.nnodes--;

@@ -1,0 +1,175 @@
+// Record fetches through the record store against the same accesses on a
+// plain array, in expanded-memory and conventional mode: on resident pages
+// (the ring holds all data) and through the smallest ring (six buffers, the
+// data many times larger, so most page changes go to the swap file).
+// Accesses run in slot order (a walk) and in a fixed random order. After the
+// runs the ratio of each fetch to its array twin is printed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "boarddb/records.h"
+#include "boarddb/vmem/vmem.h"
+#include "platform/dos.h"
+
+void msstatus(const char*) {}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum Setup : int { kResident = 0, kSmall = 1 };
+enum Order : int { kWalk = 0, kRandom = 1 };
+
+constexpr int kResPins = 4000;     // fits both rings with room to spare
+constexpr int kSmallPins = 30000;  // many times the six-buffer ring
+constexpr int kAccesses = 1 << 14;
+
+fs::path& workdir() {
+  static fs::path d;
+  return d;
+}
+
+std::vector<int> accesses(int pins, Order order) {
+  std::vector<int> a(kAccesses);
+  if (order == kWalk) {
+    for (int i = 0; i < kAccesses; i++) a[static_cast<size_t>(i)] = i % pins;
+  } else {
+    std::mt19937 rng(12345);
+    for (int& x : a) x = static_cast<int>(rng() % static_cast<unsigned>(pins));
+  }
+  return a;
+}
+
+// Starts the memory manager in the mode with the ring of the setup and fills it.
+int start(bool ems, Setup setup) {
+  vmend();
+  if (ems) unsetenv("ORVA_EMS_PAGES");
+  else setenv("ORVA_EMS_PAGES", "0", 1);
+  pftestreset();
+  vmtestreset();
+  const fs::path cfg = workdir() / "ORVAMEM.$$M";
+  if (setup == kSmall) std::ofstream(cfg) << (ems ? "LIM 96\n" : "DOS 12\n");
+  else fs::remove(cfg);
+  if (vminit(0) != 0) return -1;
+  const int pins = setup == kSmall ? kSmallPins : kResPins;
+  for (int i = 0; i < pins; i++) {
+    int16_t idx;
+    Pinrec* p;
+    if (dmallpin(&idx) != 0 || dmgetpin(idx, &p) != 0) return -1;
+    p->pinx = static_cast<int16_t>(i);
+  }
+  dmsetmod(1);
+  return pins;
+}
+
+void BM_Fetch(benchmark::State& state) {
+  const bool ems = state.range(0) != 0;
+  const Setup setup = static_cast<Setup>(state.range(1));
+  const Order order = static_cast<Order>(state.range(2));
+  const int pins = start(ems, setup);
+  if (pins < 0) {
+    state.SkipWithError("memory manager did not start");
+    return;
+  }
+  const std::vector<int> a = accesses(pins, order);
+  long sum = 0;
+  for (auto _ : state) {
+    for (int i : a) {
+      Pinrec* p;
+      if (dmgetpin(i, &p) != 0) {
+        state.SkipWithError("fetch failed");
+        return;
+      }
+      sum += p->pinx;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kAccesses);
+  vmend();
+}
+
+void BM_Array(benchmark::State& state) {
+  const Setup setup = static_cast<Setup>(state.range(1));
+  const Order order = static_cast<Order>(state.range(2));
+  const int pins = setup == kSmall ? kSmallPins : kResPins;
+  std::vector<Pinrec> arr(static_cast<size_t>(pins));
+  for (int i = 0; i < pins; i++) arr[static_cast<size_t>(i)].pinx = static_cast<int16_t>(i);
+  const std::vector<int> a = accesses(pins, order);
+  long sum = 0;
+  for (auto _ : state) {
+    for (int i : a) {
+      const Pinrec* p = &arr[static_cast<size_t>(i)];
+      benchmark::DoNotOptimize(p);
+      sum += p->pinx;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kAccesses);
+}
+
+void args(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"ems", "small", "random"});
+  for (int ems = 1; ems >= 0; ems--)
+    for (int setup = 0; setup < 2; setup++)
+      for (int order = 0; order < 2; order++) b->Args({ems, setup, order});
+}
+
+BENCHMARK(BM_Fetch)->Apply(args);
+BENCHMARK(BM_Array)->Apply(args);
+
+// Keeps each run's time per access, to print the ratios at the end.
+struct Ratioreporter : benchmark::ConsoleReporter {
+  std::map<std::string, double> ns;  // "ems:1/small:0/random:0" -> ns per access
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.iterations == 0) continue;
+      const std::string name = r.benchmark_name();
+      const auto slash = name.find('/');
+      if (slash == std::string::npos) continue;
+      const double per = r.GetAdjustedRealTime() / kAccesses;
+      ns[name.substr(0, slash) + "|" + name.substr(slash + 1)] = per;
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::random_device rd;
+  workdir() = fs::temp_directory_path() / ("orva-bench-" + std::to_string(rd()));
+  fs::create_directories(workdir());
+  const fs::path back = fs::current_path();
+  fs::current_path(workdir());
+  setenv("ORVA_ROOT", workdir().c_str(), 1);
+  setenv("PATH", "", 1);
+
+  benchmark::Initialize(&argc, argv);
+  Ratioreporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  vmend();
+
+  std::printf("\n%-32s %12s %12s %8s\n", "accesses", "fetch ns", "array ns", "ratio");
+  for (const auto& [key, fetch] : rep.ns) {
+    if (key.rfind("BM_Fetch|", 0) != 0) continue;
+    const std::string what = key.substr(9);
+    const auto it = rep.ns.find("BM_Array|" + what);
+    if (it == rep.ns.end()) continue;
+    std::printf("%-32s %12.2f %12.2f %8.1f\n", what.c_str(), fetch, it->second, fetch / it->second);
+  }
+  benchmark::Shutdown();
+  fs::current_path(back);
+  std::error_code ec;
+  fs::remove_all(workdir(), ec);
+  return 0;
+}
