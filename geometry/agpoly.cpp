@@ -13,7 +13,7 @@ using agw::sq;
 
 // ---- node store ---------------------------------------------------------------
 
-int agalnode(uint16_t type, Agnode** node) {
+int agalnode(int16_t type, Agnode** node) {
   Agnode* n = static_cast<Agnode*>(sycalloc(1, sizeof(Agnode)));
   *node = n;
   if (!n) return -99;
@@ -29,7 +29,7 @@ int agalpnts(int n, int16_t** pts) {
   return *pts ? 0 : -99;
 }
 
-static bool iscircle(uint16_t type) { return type == PECIRCLE || type == PECIVOID; }
+static bool iscircle(int16_t type) { return type == PECIRCLE || type == PECIVOID; }
 
 int agbbnode(Agnode* node) {
   const int16_t* p = node->points;
@@ -207,7 +207,7 @@ static int16_t voiddiam(const Agnode* node) { return agw::sat16(2 * int32_t(node
 
 // The two lines printed for a node kind the tests do not know.
 static void unknownvoid(const char* who, const Agnode* node, const char* tail) {
-  pffprintf(pfstdout(), "In %s: void type %d not supported.\n", who, int(int16_t(node->type)));
+  pffprintf(pfstdout(), "In %s: void type %d not supported.\n", who, int(node->type));
   pffputs(tail, pfstdout());
 }
 

@@ -11,12 +11,12 @@
 #pragma once
 #include <cstdint>
 
-#include "geometry/agopc.h"
+#include "boarddb/elements.h"
 #include "geometry/agprim.h"
 
 // One node of a shape list.
 struct Agnode {
-  uint16_t type;     // shape kind: PEPOLY, PEPOLY2, PEPGVOID, PECIRCLE or PECIVOID
+  int16_t type;      // shape kind, an element opcode: PEPOLY, PEPOLY2, PEPGVOID, PECIRCLE, PECIVOID
   int16_t count;     // vertices; the radius for the two circle kinds
   int16_t* points;   // count (x, y) pairs, or the centre of a circle kind
   Agnode* next;      // next node of the list, null at the end
@@ -26,7 +26,7 @@ struct Agnode {
 
 // ---- node store: 0, or -99 when memory runs out ----------------------------
 // A zeroed node of the type; *node is null on failure.
-int agalnode(uint16_t type, Agnode** node);
+int agalnode(int16_t type, Agnode** node);
 // A zeroed array of n (x, y) pairs (n may be 0); *pts is null on failure.
 int agalpnts(int n, int16_t** pts);
 // Sets the node's box: centre +- radius for the circle kinds, else the least

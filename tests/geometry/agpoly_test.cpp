@@ -19,7 +19,7 @@ struct Shape {
   Agnode* head = nullptr;
   Agnode* tail = nullptr;
   ~Shape() { agfrplls(head); }
-  Shape& ring(uint16_t type, std::initializer_list<int16_t> xy) {
+  Shape& ring(int16_t type, std::initializer_list<int16_t> xy) {
     Agnode* n;
     EXPECT_EQ(agalnode(type, &n), 0);
     n->count = int16_t(xy.size() / 2);
@@ -30,7 +30,7 @@ struct Shape {
     link(n);
     return *this;
   }
-  Shape& circle(uint16_t type, int16_t cx, int16_t cy, int16_t r) {
+  Shape& circle(int16_t type, int16_t cx, int16_t cy, int16_t r) {
     Agnode* n;
     EXPECT_EQ(agalnode(type, &n), 0);
     n->count = r;
