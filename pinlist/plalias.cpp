@@ -1,0 +1,241 @@
+// Net naming. Every bus and signal of a translation is registered while the
+// pins are read; a name that does not fit the interchange text's 8
+// characters gets an alias (BBnnmmmm, BBnn$sss, SSnnnnnn), the reserved
+// characters % { } [ ] get their substitutes, and every change goes into the
+// alias list <pinlist>.ALS, which the first change of a translation creates.
+// The bus table and signal buckets are emptied per translation; the
+// substitution table lives for the program.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "pinlist/plcons.h"
+#include "pinlist/solvik.h"
+
+Plbus plbuses[PLHASHSZ];
+Plsig* plsigs[PLHASHSZ];
+Plsubst plsubtab[5] = {{'%', '!'}, {'{', '('}, {'}', ')'}, {'[', '('}, {']', ')'}};
+int16_t plbusctr = 0;
+int16_t plsigctr = 0;
+int16_t plsubhdr = 1;
+
+namespace {
+
+// One block of the signal-record pool.
+struct Plp2blk {
+  Plp2blk* prev;  // block taken before this one
+  size_t used;    // bytes handed out
+  size_t size;    // bytes of data
+  alignas(alignof(std::max_align_t)) unsigned char data[8];  // the records
+};
+Plp2blk* plp2top = nullptr;
+
+void pltrimc(char* s) {
+  size_t n = std::strlen(s);
+  while (n > 0 && s[n - 1] == ' ') s[--n] = '\0';
+  size_t i = 0;
+  while (s[i] == ' ') i++;
+  if (i) std::memmove(s, s + i, n - i + 1);
+}
+
+Plsig** plsiglst(const char* bus, const char* sig, bool add) {
+  if (!*bus) return &plsigs[plhash(sig, PLHASHSZ)];
+  const int start = plhash(bus, PLHASHSZ);
+  int slot = plbusfnd(plbuses, bus, start, PLHASHSZ);
+  if (slot < 0 && add) slot = plbusadd(plbuses, bus, start, PLHASHSZ);
+  return slot < 0 ? nullptr : &plbuses[slot].first;
+}
+
+Plsig* plsigfnd(Plsig* list, const char* sig) {
+  for (Plsig* s = list; s; s = s->next)
+    if (std::strcmp(s->name, sig) == 0) return s;
+  return nullptr;
+}
+
+void plalsput(const std::string& line) {
+  if (pl.als) pffputs(line.c_str(), pl.als);
+}
+
+// The first alias of a translation opens the alias list and says so.
+void plfirstal(const char* seeline) {
+  if (plbusctr != 0 || plsigctr != 0) return;
+  if (!pl.als) plopnals();
+  plshow2("**** BUS/SIGNAL ALIASING", plfmt(seeline, pl.name[PLN_ALS].c_str()));
+}
+
+// Replaces the reserved characters of a text; true when any was replaced.
+bool plsubst(char* s) {
+  bool changed = false;
+  for (char* p = s; *p; p++)
+    for (const Plsubst& t : plsubtab)
+      if (*p == t.reserved) {
+        *p = t.subst;
+        changed = true;
+        break;
+      }
+  return changed;
+}
+
+// Zero-padded to three characters: the signal field of a shortened bus name.
+std::string plpad3(const char* s) {
+  std::string r(s);
+  while (r.size() < 3) r.insert(r.begin(), '0');
+  return r;
+}
+
+}  // namespace
+
+int plopnals() {
+  const std::string& name = pl.name[PLN_ALS];
+  pl.als = syfopen(name.c_str(), "wt");
+  if (!pl.als) {
+    plshow2(plfmt("**** Cannot open %s", name.c_str()), "");
+    return -1;
+  }
+  rpbanner(pl.als, plfmt("%s ALIAS LIST", PLPROG).c_str(), PLPROG, PLVERS, PLYEARS, pl.date,
+           pl.time, pl.name[PLN_PIN].c_str(), pl.name[PLN_OUT].c_str(), "", "** *", "*", "*", 1, 79);
+  return 0;
+}
+
+int plbusfnd(const Plbus* table, const char* name, int start, int size) {
+  int slot = start;
+  do {
+    if (std::strcmp(table[slot].name, name) == 0 && table[slot].name[0]) return slot;
+    slot = (slot + 1) % size;
+  } while (slot != start);
+  return -1;
+}
+
+int plbusadd(Plbus* table, const char* name, int start, int size) {
+  int slot = start;
+  do {
+    if (!table[slot].name[0]) {
+      plstrncp(table[slot].name, name, PLSYMSZ);
+      table[slot].counter = 0;
+      table[slot].number = -1;
+      table[slot].first = nullptr;
+      return slot;
+    }
+    slot = (slot + 1) % size;
+  } while (slot != start);
+  return -1;
+}
+
+void* plpool2(size_t len) {
+  const size_t al = alignof(std::max_align_t);
+  len = (len + al - 1) & ~(al - 1);
+  if (!plp2top || plp2top->size - plp2top->used < len) {
+    const size_t size = len > 1000 ? len : 1000;
+    auto* blk = static_cast<Plp2blk*>(symalloc(offsetof(Plp2blk, data) + size));
+    if (!blk) plnomem();
+    blk->prev = plp2top;
+    blk->used = 0;
+    blk->size = size;
+    plp2top = blk;
+  }
+  void* p = plp2top->data + plp2top->used;
+  plp2top->used += len;
+  return p;
+}
+
+void plfrepol() {
+  while (plp2top) {
+    Plp2blk* prev = plp2top->prev;
+    syfree(plp2top);
+    plp2top = prev;
+  }
+  for (auto& s : plsigs) s = nullptr;
+  for (auto& b : plbuses) b.first = nullptr;
+}
+
+void plalias(char* bus, char* sig) {
+  pltrimc(bus);
+  pltrimc(sig);
+  Plsig** list = plsiglst(bus, sig, true);
+  if (!list) {
+    plshow2("**** Maximum # of busses (100) exceeded", plfmt("     %s bus cannot be processed", bus));
+    return;
+  }
+  if (plsigfnd(*list, sig)) return;
+  const size_t len = std::strlen(sig);
+  auto* s = static_cast<Plsig*>(plpool2(offsetof(Plsig, name) + len + 1));
+  std::memcpy(s->name, sig, len + 1);
+  s->code = -1;
+  s->next = *list;
+  *list = s;
+  std::string net;
+  if (*bus) {
+    if (std::strlen(bus) + 1 + len <= 8) return;
+    plfirstal("     See %s for changes");
+    Plbus& b = plbuses[plbusfnd(plbuses, bus, plhash(bus, PLHASHSZ), PLHASHSZ)];
+    if (len > 3) s->code = b.counter++;
+    else s->code = -2;
+    if (b.number < 0) b.number = plbusctr++;
+    plnetnam(bus, sig, &net);
+    plalsput(plfmt("BUSS = %s   SIGNAL = %s   ALIAS = %s\n", bus, sig, net.c_str()));
+    return;
+  }
+  if (len <= 8) return;
+  if (len == 9 && std::strncmp(sig, "***", 3) == 0) {
+    s->code = -2;
+    return;
+  }
+  plfirstal("    See %s for changes");
+  s->code = plsigctr++;
+  plnetnam(bus, sig, &net);
+  plalsput(plfmt("SIGNAL = %s   ALIAS = %s\n", sig, net.c_str()));
+}
+
+void plnetnam(char* bus, char* sig, std::string* net) {
+  Plsig** list = plsiglst(bus, sig, false);
+  const Plsig* s = list ? plsigfnd(*list, sig) : nullptr;
+  if (!s) {
+    *net = "?";  // a bus that could not be registered
+    return;
+  }
+  if (*bus) {
+    const Plbus& b = plbuses[plbusfnd(plbuses, bus, plhash(bus, PLHASHSZ), PLHASHSZ)];
+    if (s->code == -1) {
+      plchrsub(bus, sig);
+      *net = plfmt("%s$%s", bus, sig);
+    } else if (s->code == -2) {
+      char copy[PLSYMSZ];
+      plstrncp(copy, sig, PLSYMSZ);
+      char nobus[1] = "";
+      plchrsub(nobus, copy);
+      *net = plfmt("BB%02d$%s", b.number, plpad3(copy).c_str());
+    } else {
+      *net = plfmt("BB%02d%04d", b.number, s->code);
+    }
+    return;
+  }
+  if (s->code == -1) {
+    char nobus[1] = "";
+    plchrsub(nobus, sig);
+    *net = sig;
+  } else if (s->code == -2) {
+    char copy[PLSYMSZ];
+    plstrncp(copy, sig, PLSYMSZ);
+    char nobus[1] = "";
+    plchrsub(nobus, copy);
+    *net = copy + 1;
+  } else {
+    *net = plfmt("SS%06d", s->code);
+  }
+}
+
+void plchrsub(char* bus, char* sig) {
+  char oldbus[PLSYMSZ], oldsig[PLSYMSZ];
+  plstrncp(oldbus, bus, PLSYMSZ);
+  plstrncp(oldsig, sig, PLSYMSZ);
+  const bool cbus = plsubst(bus);
+  const bool csig = plsubst(sig);
+  if (!cbus && !csig) return;
+  if (plsubhdr) {
+    plsubhdr = 0;
+    if (!pl.als) plopnals();
+    plshow2("**** SPECIAL CHARACTER ALIASING", plfmt("     See %s for changes", pl.name[PLN_ALS].c_str()));
+  }
+  if (cbus) plalsput(plfmt("BUSNAME = %s  ALIASNAME = %s\n", oldbus, bus));
+  if (csig) plalsput(plfmt("SIGNAL = %s  ALIASNAME = %s\n", oldsig, sig));
+}

@@ -1,0 +1,264 @@
+// SOLVIK's shell: the log SOLVIK.LOG, the three modes (prompts, a
+// batch-control file with one translation per line, one translation from
+// the command line), one translation, the ESC checkpoints, the disk-full
+// stop and the end routine. SOLVIK starts the screen and opens its log
+// before it reads its command line and shows its messages on the message
+// rows in every mode.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "pinlist/plcons.h"
+#include "pinlist/solvik.h"
+
+Plstate pl;
+
+namespace {
+
+const char* const pllabels[PLN_COUNT] = {"Batch Control File", "Pinlist File",     "Cross Reference File",
+                                         "Board Outline File", "Alias List File",  "Output File",
+                                         "Log File"};
+
+// Text with an extension forced in place of its own.
+std::string plforext(const std::string& name, const char* ext) {
+  char buf[PLFLDSZ + 8];
+  plstrncp(buf, name.c_str(), PLNAMLEN + 2);
+  uiforext(buf, ext);
+  return buf;
+}
+
+const Plslot* plslot(const Pllist& list, int slot) {
+  for (const Plslot& s : list)
+    if (s.slot == slot) return &s;
+  return nullptr;
+}
+
+// The names of a translation from the input slots.
+void plrunnam(const Pllist& in) {
+  const Plslot* pin = plslot(in, 1);
+  const Plslot* xrf = plslot(in, 2);
+  const Plslot* lay = plslot(in, 3);
+  const Plslot* out = plslot(in, 4);
+  pl.name[PLN_PIN] = pin ? pin->name : "";
+  pl.name[PLN_XRF] = xrf && xrf->name != "*.XRF" ? xrf->name : plfmt("%s.XRF", PLPROG);
+  pl.name[PLN_LAY] = lay && lay->name != "*.PCB" ? lay->name : "LAYS.PCB";
+  pl.name[PLN_OUT] = out ? out->name : plforext(pl.name[PLN_PIN], ".VRX");
+  pl.name[PLN_ALS] = plforext(pl.name[PLN_PIN], ".ALS");
+  pl.name[PLN_LOG] = plfmt("%s.LOG", PLPROG);
+}
+
+void pltitle() {
+  tssetcur(0, 0);
+  tsclreos();
+  uihltext(plfmt("^%s version %s^", PLPROG, PLVERS).c_str(), 0, -1, 0, 6);
+}
+
+// A line of the run screen: its row cleared to the end of the screen first.
+void plrowput(int row, const std::string& text) {
+  tssetcur(static_cast<int16_t>(row), 0);
+  tsclreos();
+  tsputstr(text.c_str());
+}
+
+void plnamrows(int first) {
+  plrowput(first, plfmt("Pin List Filename  : %s", pl.name[PLN_PIN].c_str()));
+  plrowput(first + 2, plfmt("Cross-Ref Filename : %s", pl.name[PLN_XRF].c_str()));
+  plrowput(first + 4, plfmt("Layer Filename     : %s", pl.name[PLN_LAY].c_str()));
+  plrowput(first + 6, plfmt("Output Filename    : %s", pl.name[PLN_OUT].c_str()));
+}
+
+void plescrow() {
+  tssetcur(24, 0);
+  tsclreol();
+  uihltext("Press ^ESC^ to Abort", 24, -1, 0, 2);
+}
+
+void plclose(Pfile** f) {
+  if (*f) syfclose(*f);
+  *f = nullptr;
+}
+
+}  // namespace
+
+std::string plfmt(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  char small[256];
+  va_list copy;
+  va_copy(copy, ap);
+  const int n = std::vsnprintf(small, sizeof small, fmt, copy);
+  va_end(copy);
+  std::string out;
+  if (n < static_cast<int>(sizeof small)) {
+    out = small;
+  } else {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), fmt, ap);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(ap);
+  return out;
+}
+
+void plshow1(const std::string& text) { msshow1(pl.log, text.c_str()); }
+
+void plshow2(const std::string& line1, const std::string& line2) {
+  msshow2(pl.log, line1.c_str(), line2.c_str());
+}
+
+void pllogln(const std::string& text) {
+  if (pl.log) pffprintf(pl.log, "%s\n", text.c_str());
+}
+
+void plnomem() {
+  plshow2("**** Memory allocation error", "     Program aborted");
+  plexit(1);
+  pfexit(0);
+}
+
+void plesc() {
+  if (uipollk() == 27) {
+    plshow1("**** Program Aborted by User");
+    plexit(1);
+  }
+}
+
+void pldskful() {
+  if (pferrno() != DOSE_DISKFULL) return;
+  int last, col, r1, r2, r3;
+  msgetlay(&last, &col, &r1, &r2, &r3);
+  tssetcur(static_cast<int16_t>(r2), static_cast<int16_t>(col));
+  tsclreol();
+  tsputstr("**** Disk is full -- Program Terminated");
+  tssetcur(static_cast<int16_t>(r3), static_cast<int16_t>(col));
+  tsclreol();
+  tsputstr("     Press Any Key To Exit");
+  uigetkey();
+  uiflushk();
+  pfseterrno(0);
+  plexit(2);
+}
+
+int plexit(int code) {
+  plclose(&pl.pin);
+  plclose(&pl.out);
+  plclose(&pl.xrf);
+  plclose(&pl.als);
+  TABUTL();
+  plfrepol();
+  plfrelst(&plcmd.in);
+  plfrelst(&plcmd.out);
+  plfrelst(&plcmd.back);
+  if (code == 0) return 0;
+  int last, col, r1, r2, r3;
+  msgetlay(&last, &col, &r1, &r2, &r3);
+  tssetcur(static_cast<int16_t>(r1), 0);
+  tsclreos();
+  plshow1(plfmt("Exiting %s ...", PLPROG));
+  plclose(&pl.bcf);
+  plclose(&pl.log);
+  if (code == 2) {
+    for (int k : {PLN_OUT, PLN_ALS})
+      if (!pl.name[k].empty() && syexists(pl.name[k].c_str())) syunlink(pl.name[k].c_str());
+  }
+  plfrecch();
+  dvend();
+  pfexit(0);
+}
+
+int plrun() {
+  plshow1(plfmt("Processing %s . . .", pl.name[PLN_PIN].c_str()));
+  plesc();
+  plreset();
+  if (plrdxref() != 0) return plexit(0);
+  plesc();
+  pl.pin = syfopen(pl.name[PLN_PIN].c_str(), "rt");
+  if (!pl.pin) {
+    plshow2(plfmt("**** Cannot open %s", pl.name[PLN_PIN].c_str()), "");
+    return plexit(0);
+  }
+  if (SYM() == -1) return plexit(0);
+  plesc();
+  if (pldropct == 0) plwrout();
+  plclose(&pl.pin);
+  plclose(&pl.als);
+  pldskful();
+  TABUTL();
+  plshow1("Finishing ...");
+  plfrepol();
+  return 0;
+}
+
+void plcmdrun() {
+  pltitle();
+  plrunnam(plcmd.in);
+  plnamrows(5);
+  plescrow();
+  pl.name[PLN_BCF].clear();
+  if (plchknam(pl.log, PLN_COUNT, pl.name, pllabels) == 0) plrun();
+}
+
+void plbatrun() {
+  pltitle();
+  plrowput(5, plfmt("Batch file  : %s", plcmd.bcf.c_str()));
+  pl.bcf = syfopen(plcmd.bcf.c_str(), "rt");
+  if (!pl.bcf) {
+    plshow2("**** Batch control file does not exist", "     Execution terminated");
+    plexit(1);
+  }
+  plescrow();
+  while (plrdbcf(pl.log, pl.bcf) == 0) {
+    plrunnam(plcmd.in);
+    pl.name[PLN_BCF] = plcmd.bcf;
+    plnamrows(7);
+    if (plchknam(pl.log, PLN_COUNT, pl.name, pllabels) != 0) {
+      plfrelst(&plcmd.in);
+      plfrelst(&plcmd.out);
+      plfrelst(&plcmd.back);
+      continue;
+    }
+    plesc();
+    plrun();
+  }
+  plclose(&pl.bcf);
+}
+
+void plstart() {
+  stlogo(PLTITLE, PLVERS, PLPROG, "1988", PLYEARS);
+  tsclrscr();
+}
+
+int plmenu() { return 1; }
+
+int plmain(int argc, char** argv) {
+  pl = Plstate{};
+  rpdattim(pl.date, pl.time);
+  int last, r1, r2, r3;
+  uistart(&last, 20, &r1, &r2, &r3);
+  pl.name[PLN_LOG] = plfmt("%s.LOG", PLPROG);
+  pl.log = syfopen(pl.name[PLN_LOG].c_str(), "wt");
+  if (!pl.log) {
+    plshow2(plfmt("**** Cannot open %s", pl.name[PLN_LOG].c_str()), "");
+  } else {
+    rpbanner(pl.log, plfmt("%s LOG FILE", PLPROG).c_str(), PLPROG, PLVERS, PLYEARS, pl.date, pl.time, "",
+             "", "", "** *", "*", "*", 1, 79);
+  }
+  pldskful();
+  if (plcmdlin(pl.log, argc, argv) != 0) {
+    plclose(&pl.log);
+    pfexit(0);
+  }
+  plstart();
+  pldbenv();
+  if (pl.mode == 1) {
+    while (plmenu() == 0) {
+    }
+  } else if (pl.mode == 2) {
+    plbatrun();
+  } else {
+    plcmdrun();
+  }
+  plexit(1);
+  return 0;
+}
