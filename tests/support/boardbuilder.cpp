@@ -200,6 +200,16 @@ Bbblock bbpoints(int16_t opcode, int n, int base) {
   return b;
 }
 
+bool bbfillpins(int total, int per) {
+  while (total > 0) {
+    const int16_t c = bbcmp(-1, 0, 0, 10, 10);
+    if (c < 0) return false;
+    for (int k = 0; k < per && total > 0; k++, total--)
+      if (bbpin(c, "P", k, 0) < 0) return false;
+  }
+  return true;
+}
+
 std::vector<Bbblock> bbblocks(int item) {
   std::vector<Bbblock> out;
   Picrec* it = nullptr;

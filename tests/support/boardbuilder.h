@@ -18,6 +18,9 @@
 
 #include "boarddb/records.h"
 
+// Element words compare by their two halves.
+inline bool operator==(Pelword a, Pelword b) { return a.first == b.first && a.second == b.second; }
+
 // One data block of an item: its data words (the frame is added).
 using Bbblock = std::vector<Pelword>;
 
@@ -52,6 +55,10 @@ Bbblock bbrefdes(const char* text);
 Bbblock bbpename(const char* text);
 // n point words (base + i, base - i).
 Bbblock bbpoints(int16_t opcode, int n, int base);
+
+// Adds `total` pins on new components of `per` pins each (no nets, no
+// names), for boards that must fill many pages. false on failure.
+bool bbfillpins(int total, int per);
 
 // The data words of every block an item holds, in link order (read through
 // the block cache).
