@@ -13,10 +13,6 @@
 
 namespace {
 
-inline int16_t clamp16(int32_t v) {
-  return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
-
 // 1 when one of the word's four bytes is zero: the end word of a packed text.
 inline bool hasnul(Pelword w) {
   const auto a = static_cast<uint16_t>(w.first), b = static_cast<uint16_t>(w.second);
