@@ -123,11 +123,6 @@ int dmcpynam(char* field, const char* text, int length);
 int dmcmpnam(const char* a, const char* b, int length);
 
 // ---- element lists of a placed part ---------------------------------------
-// Schematic database only: fills an empty 16-character text of element 0x808e
-// in the component's definition parameters with the text's first 16
-// characters. The search's result (-1, -99), else 0; 0 at once for a layout
-// database.
-int dmsettl(Cmprec* cmp, const char* text);
 // Scales a placed part's pictures by factor: unless mode is 1 its kind-6
 // items; with withdef 1 also the definition's kind-18 (mode 1) or kind-9
 // pictures (sizes too) and its kind-17 parameters. 0, or the first -99.

@@ -466,6 +466,35 @@ TEST_P(Blocks, WriteBackWithoutPieceSlotsKeepsTheDirtyBufferAndTheOldPieces) {
   EXPECT_EQ(hex(framed(model)), hex(content(a)));
 }
 
+TEST_P(Blocks, DamagedPieceChainsFailInsteadOfOverrunningOrHanging) {
+  const int16_t h = mkblock(seqdata(13, 1));  // pieces of 15 and 1 words
+  evictall();
+  void* p = nullptr;
+  ASSERT_EQ(0, dmgetrec(DMBLK, h, &p));
+  auto* first = static_cast<Blkrec*>(p);
+  const int16_t second = first->next;
+  ASSERT_EQ(0, dmgetrec(DMBLK, second, &p));
+  auto* sec = static_cast<Blkrec*>(p);
+  Pelword* w = nullptr;
+  // Pieces holding more words than the header says.
+  sec->count = 15;
+  EXPECT_EQ(-99, dmgetblk(h, &w));
+  // A piece count past 15.
+  sec->count = 16;
+  EXPECT_EQ(-99, dmgetblk(h, &w));
+  // A chain that runs back to its start.
+  sec->count = 1;
+  sec->next = h;
+  EXPECT_EQ(-99, dmgetblk(h, &w));
+  sec->next = -1;
+  EXPECT_EQ(hex(framed(seqdata(13, 1))), hex(content(h)));
+  // A block whose end word links back to itself.
+  ASSERT_EQ(0, dmgetblk(h, &w));
+  w[15] = W(0x8004, h);
+  int16_t owner, hh;
+  EXPECT_EQ(-99, dmblkown(w + 2, &owner, &hh));
+}
+
 // ---- blocks ----------------------------------------------------------------
 
 TEST_P(Blocks, CopyAndFree) {
