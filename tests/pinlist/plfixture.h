@@ -1,0 +1,239 @@
+// Fixtures of the pin-list translator's tests: a fresh temporary directory
+// per test (the current directory and ORVA_ROOT point there), the translator
+// state reset as at program start, a log to read back, hand-written input
+// files, and whole runs of the built solvik program as a subprocess.
+#pragma once
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pinlist/solvik.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+
+namespace pltest {
+
+namespace fs = std::filesystem;
+
+// Bytes of a host file ("" when it is missing).
+inline std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void spit(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+// Text with every "\n" written as DOS text mode writes it.
+inline std::string crlf(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\n') r += '\r';
+    r += c;
+  }
+  return r;
+}
+
+// A banner line: the text padded with blanks to 78 columns, then the right
+// border "*" (the banners' width is 79).
+inline std::string row(const std::string& text) {
+  std::string s = text;
+  s.resize(78, ' ');
+  return s + "*\n";
+}
+
+// A fresh directory, removed with its contents at the end.
+class Tmpdir {
+ public:
+  Tmpdir() {
+    char tmpl[] = "/tmp/pltestXXXXXX";
+    base_ = mkdtemp(tmpl);
+    fs::create_directory(work());
+  }
+  ~Tmpdir() {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+  fs::path base() const { return base_; }
+  fs::path work() const { return base_ / "w"; }
+
+ private:
+  fs::path base_;
+};
+
+// In-process tests: the current directory is a fresh one, ORVA_ROOT with it,
+// no keys wait, pfexit throws, the translator starts as at program start.
+class Pltest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    fs::current_path(dir_.work());
+    setenv("ORVA_ROOT", dir_.work().c_str(), 1);
+    setenv("ORVA_CLOCK", "1990-01-05 15:07:00", 1);
+    unsetenv("ORVA_KEYS");
+    pftestreset();
+    pftestkeys("");
+    pftestexitthrows(true);
+    pl = Plstate{};
+    plcmd = Plcmd{};
+    plpaths.clear();
+    plgridx = plgridy = 0;
+    const Plsubst defaults[5] = {{'%', '!'}, {'{', '('}, {'}', ')'}, {'[', '('}, {']', ')'}};
+    for (int i = 0; i < 5; i++) plsubtab[i] = defaults[i];
+    plsetsrc(nullptr);
+    std::snprintf(pl.date, sizeof pl.date, "JAN 05 1990");
+    std::snprintf(pl.time, sizeof pl.time, "03:07 PM");
+    plreset();
+  }
+  void TearDown() override {
+    plexit(0);
+    if (pl.log) pffclose(pl.log);
+    pl.log = nullptr;
+    plfrecch();
+    plsetsrc(nullptr);
+    pftestkeys(nullptr);
+    pftestexitthrows(false);
+    fs::current_path(old_);
+  }
+
+  // A log in the work directory, read back by logtext().
+  void openlog() { pl.log = pffopen("T.LOG", "wt"); }
+  std::string logtext() {
+    if (pl.log) pffflush(pl.log);
+    return slurp(dir_.work() / "T.LOG");
+  }
+  void put(const std::string& name, const std::string& text) { spit(dir_.work() / name, text); }
+  std::string get(const std::string& name) { return slurp(dir_.work() / name); }
+  bool has(const std::string& name) { return fs::exists(dir_.work() / name); }
+
+  // Names of a translation as the shell sets them for pin list X.PIN.
+  void names(const std::string& pin = "X.PIN", const std::string& xrf = "SOLVIK.XRF") {
+    pl.name[PLN_PIN] = pin;
+    pl.name[PLN_XRF] = xrf;
+    pl.name[PLN_LAY] = "LAYS.PCB";
+    const std::string stem = pin.substr(0, pin.find('.'));
+    pl.name[PLN_OUT] = stem + ".VRX";
+    pl.name[PLN_ALS] = stem + ".ALS";
+    pl.name[PLN_LOG] = "SOLVIK.LOG";
+  }
+
+  // Reads a pin-list text with SYM (names() first); its result.
+  int readpins(const std::string& text) {
+    put(pl.name[PLN_PIN], text);
+    pl.pin = pffopen(pl.name[PLN_PIN].c_str(), "rt");
+    const int r = SYM();
+    pffclose(pl.pin);
+    pl.pin = nullptr;
+    return r;
+  }
+
+  // The exit status of a call that ends the program (-1 when it returned).
+  template <class F>
+  int exitof(F f) {
+    try {
+      f();
+    } catch (const Pfexitstatus& e) {
+      return e.status;
+    }
+    return -1;
+  }
+
+  Tmpdir dir_;
+  fs::path old_;
+};
+
+// One run of the built program.
+struct Runres {
+  int status;        // exit status (-1 when it did not exit normally)
+  std::string out;   // standard output
+  std::string err;   // standard error
+  std::string dump;  // text-screen dump: 25 rows of characters, 25 of attributes
+  // Row r of the screen dump's characters.
+  std::string screenrow(int r) const {
+    std::istringstream in(dump);
+    std::string line;
+    for (int i = 0; i <= r && std::getline(in, line); i++) {
+    }
+    return line;
+  }
+};
+
+// Runs solvik in the work directory with the driver files of the build as
+// root, the fixed clock and the key script given.
+class Solvikrun : public ::testing::Test {
+ protected:
+  Runres run(const std::vector<std::string>& args, const std::string& keys = "",
+             const std::map<std::string, std::string>& extra = {}) {
+    const fs::path keyf = dir_.base() / "keys";
+    const fs::path dumpf = dir_.base() / "dump";
+    const fs::path outf = dir_.base() / "stdout";
+    const fs::path errf = dir_.base() / "stderr";
+    spit(keyf, keys);
+    fs::remove(dumpf);
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; e++) {
+      std::string kv(*e);
+      const size_t eq = kv.find('=');
+      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    env["ORVA_ROOT"] = std::string(ORVA_BINARY_DIR) + "/drivers";
+    env["ORVA_CLOCK"] = "1990-01-05 15:07:00";
+    env["ORVA_KEYS"] = keyf.string();
+    env["ORVA_SCREEN_DUMP"] = dumpf.string();
+    for (const auto& [k, v] : extra) env[k] = v;
+    std::vector<std::string> envs;
+    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : envs) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const std::string prog = std::string(ORVA_BINARY_DIR) + "/solvik";
+    std::vector<std::string> argstore{prog};
+    argstore.insert(argstore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argstore) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.work().c_str()) != 0) _exit(120);
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open(outf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(errf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      execve(prog.c_str(), argv.data(), envp.data());
+      _exit(121);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    Runres r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = slurp(outf);
+    r.err = slurp(errf);
+    r.dump = slurp(dumpf);
+    return r;
+  }
+  void put(const std::string& name, const std::string& text) { spit(dir_.work() / name, text); }
+  std::string get(const std::string& name) { return slurp(dir_.work() / name); }
+  bool has(const std::string& name) { return fs::exists(dir_.work() / name); }
+  fs::path work() const { return dir_.work(); }
+
+  Tmpdir dir_;
+};
+
+}  // namespace pltest
