@@ -121,10 +121,12 @@ int dmnxnpic(const Netrec* net, int dir, int* layer, int* count, Pelword** words
 // kinds 7 and 8 give -1, other kinds -99.
 int dm1sppic(int kind, const Cmprec* cmp, int dir, int* layer, int* count, Pelword** words);
 int dmnxppic(int kind, const Cmprec* cmp, int dir, int* layer, int* count, Pelword** words);
-// One step along an owner's item chain. owner is the component (kinds 6, 9,
-// 10, 17, 18) or net (kind 11) index. With cur -1 the head of the chain the
-// kind selects, which must be owned by the owner; else cur's nxtpic. -1 at
-// the end (kinds 7 and 8 have no chain), -99 on failure or another kind.
+// One step along an owner's item chain. owner is the index of the record
+// whose chain the kind selects and which the items name as their owner: the
+// component (kind 6), the definition (kinds 9, 10, 18: its firstpic; 17: its
+// parmpic) or the net (kind 11). With cur -1 the head of that chain, which
+// must name the owner; else cur's nxtpic. -1 at the end (kinds 7 and 8 have
+// no chain), -99 on failure or another kind.
 int dmwlkpic(int kind, int owner, int cur, int16_t* index, Picrec** item);
 
 // ---- names and attributes --------------------------------------------------

@@ -99,6 +99,16 @@ int count(int off) { return dbcget(off); }
 
 // ---- copy and delete of components, in every memory setup -------------------
 
+// The copy and delete tests rely on reused page buffers being poisoned, so
+// that a record pointer kept past its page shows up as garbage.
+TEST(EditBuild, PagePoisoningIsOn) {
+#if defined(ORVA_POISON) && ORVA_POISON
+  SUCCEED();
+#else
+  FAIL() << "build with ORVA_POISON=ON to run the editing tests as meant";
+#endif
+}
+
 using EditCopyDelete = Bbtest;
 
 TEST_P(EditCopyDelete, DuplicateThenDeleteBothCopies) {
