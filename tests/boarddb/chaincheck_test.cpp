@@ -88,7 +88,7 @@ TEST_F(ChainCheck, EachDamageIsReported) {
   };
   for (const Row& r : rows) {
     bbend();
-    ASSERT_TRUE(bbstart({0, 0}));
+    ASSERT_TRUE(bbstart());
     const Board k = build();
     ASSERT_TRUE(ccclean());
     r.damage(k);

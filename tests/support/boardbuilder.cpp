@@ -29,8 +29,7 @@ void packtext(const char* text, Bbblock* out) {
 
 }  // namespace
 
-bool bbstart(Bbmem mem) {
-  (void)mem;
+bool bbstart() {
   std::memset(dbcounts.b, 0, sizeof dbcounts.b);
   for (int off : {DBCCMPCAP, DBCDEFCAP, DBCNETCAP}) dbcset(off, 0x7fff);
   dmsetmod(0);
@@ -244,7 +243,7 @@ void Bbboard::SetUp() {
   if (m.small) std::ofstream(dir / "ORVAMEM.$$M") << (m.ems ? "LIM 96\n" : "DOS 12\n");
   pftestreset();
   vmtestreset();
-  ASSERT_TRUE(bbstart(m));
+  ASSERT_TRUE(bbstart());
   ASSERT_EQ(vmstate.emsmode, m.ems);
 }
 

@@ -30,8 +30,9 @@ struct Bbmem {
   int small;  // 1 the fewest page buffers
 };
 
-// Starts an empty board in the current directory; false on failure.
-bool bbstart(Bbmem mem);
+// Starts an empty board with the memory settings in force (the fixture sets
+// them up before pftestreset); false on failure.
+bool bbstart();
 // Ends it: block cache and memory manager given back.
 void bbend();
 
