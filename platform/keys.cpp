@@ -275,20 +275,17 @@ bool fill(int timeout_ms) {
   }
   if (n > 0) {
     k.inbuf.append(reinterpret_cast<char*>(buf), size_t(n));
-    // An escape sequence arrives in one burst; give the rest a moment.
-    while (!k.inbuf.empty() && k.inbuf.find('\x1b') != std::string::npos) {
-      size_t before = k.queue.size();
-      decode(false);
-      if (k.inbuf.empty()) break;
+    // An escape sequence arrives in one burst; a part still missing gets a
+    // moment to come, else what is there is taken as it stands.
+    for (decode(false); !k.inbuf.empty();) {
       int m = pftermread(buf, sizeof buf, 30);
       if (m <= 0) {
         decode(true);
         break;
       }
       k.inbuf.append(reinterpret_cast<char*>(buf), size_t(m));
-      (void)before;
+      decode(false);
     }
-    decode(false);
   }
   return true;
 }

@@ -33,16 +33,17 @@ inline std::string slurp(const std::string& path) {
 }
 
 // env: settings to set in the child (an empty value unsets). The body's
-// return value is the exit status when it returns.
+// return value is the exit status when it returns. Standard input is the
+// file input names, or empty.
 inline Childrun runchild(const std::string& dir, std::vector<std::pair<std::string, std::string>> env,
-                         const std::function<int()>& body) {
+                         const std::function<int()>& body, const std::string& input = "/dev/null") {
   std::string outp = dir + "/.child.out", errp = dir + "/.child.err";
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     int o = open(outp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int e = open(errp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int n = open("/dev/null", O_RDONLY);
+    int n = open(input.c_str(), O_RDONLY);
     dup2(o, 1);
     dup2(e, 2);
     dup2(n, 0);

@@ -177,6 +177,22 @@ TEST_F(Screen, ScriptsThatRunOutOrAreWrongEndTheProgram) {
   EXPECT_EQ(r.err, "no more keys on standard input\n");
 }
 
+TEST_F(Screen, InputBytesDecodeLikeATerminal) {
+  // Escape sequences of xterm and the Linux console, DEL, CR LF, a lone Esc
+  // at the end, UTF-8 of a box-drawing character.
+  put(dir / "in.txt", "\x1b[A\x1bOP\x1b[15~\x1b[1;5Cx\x7f\r\n\n\xe2\x95\x94\x1b[[B\x1b[99~q\x1b");
+  Childrun r = runchild(dir.string(), {{"ORVA_KEYS", ""}}, [] {
+    const int want[] = {328, 315, 256 + 0x3F, 256 + 0x74, 'x', 8, 13, 13, 0xC9, 256 + 0x3C, 'q', 27};
+    int i = 0;
+    for (int w : want) {
+      i++;
+      if (uigetkey() != w) return i;
+    }
+    return uipollk() == 0 ? 0 : 99;
+  }, (dir / "in.txt").string());
+  EXPECT_EQ(r.status, 0);
+}
+
 // ---- serial port ---------------------------------------------------------------
 
 TEST_F(Screen, SerialPortThroughTheGateway) {
