@@ -438,6 +438,31 @@ TEST_F(NameQueries, NamesReadBackMatchPaddedFields) {
   EXPECT_EQ(dmcmpnam(net(n)->netname, "CLK     ", 8), 0);
 }
 
+// Name items that are not what their owner expects are failures, not names.
+TEST_F(NameQueries, MalformedNameItemsFail) {
+  const int16_t d = bbdef("GOOD");
+  const int16_t a = bbcmp(d, 0, 0, 1, 1, "R1");
+  const int16_t b = bbcmp(d, 0, 0, 1, 1);
+  char text[16];
+  Picrec* it = nullptr;
+  ASSERT_EQ(dmgetpic(cmp(a)->namepic, &it), 0);
+  it->picowner = b;  // another component's name item
+  EXPECT_EQ(dmgacnam(cmp(a), text, sizeof text), -99);
+  EXPECT_STREQ(text, "");
+  it->picowner = a;
+  it->pickind = 6;  // not a name item
+  EXPECT_EQ(dmgacnam(cmp(a), text, sizeof text), -99);
+  it->pickind = 16;
+  ASSERT_EQ(dmgacnam(cmp(a), text, sizeof text), 0);
+
+  // A definition name item whose element is not PENAME.
+  const int16_t e = bbdef(nullptr);
+  bbitem(12, e, 0, {bbpoints(PETEXT, 2, 1)});
+  std::strcpy(text, "junk");
+  EXPECT_EQ(dmgetdnm(e, text, sizeof text), -99);
+  EXPECT_STREQ(text, "");
+}
+
 TEST_F(NameQueries, DefinitionAttributes) {
   const int16_t d = bbdef("X");
   Defrec* dr = dmdefptr(d);
