@@ -24,6 +24,7 @@ struct Kevent {
   uint8_t scan;   // scan code
   uint8_t shift;  // BIOS shift flags while pressed
   bool brk;       // Ctrl-Break, not a key
+  bool pause;     // <Wait> of a script: the next status call finds no key
 };
 
 enum Source { SRC_NONE, SRC_SCRIPT, SRC_INPUT };
@@ -52,7 +53,7 @@ const char* const shrows[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "
 const int rowscan[] = {0x02, 0x10, 0x1E, 0x2B};
 
 Kevent plain(uint8_t c) {
-  Kevent e{c, 0, 0, false};
+  Kevent e{c, 0, 0, false, false};
   if (c == ' ') e.scan = 0x39;
   else if (c == 13) e.scan = 0x1C;
   else if (c == 27) e.scan = 0x01;
@@ -73,9 +74,11 @@ Kevent plain(uint8_t c) {
   return e;
 }
 
-Kevent ext(uint8_t scan, uint8_t shift = 0) { return Kevent{0, scan, shift, false}; }
+Kevent ext(uint8_t scan, uint8_t shift = 0) { return Kevent{0, scan, shift, false, false}; }
 
-Kevent brk() { return Kevent{0, 0, 0, true}; }
+Kevent brk() { return Kevent{0, 0, 0, true, false}; }
+
+Kevent pause() { return Kevent{0, 0, 0, false, true}; }
 
 // Named keys of the script.
 std::optional<Kevent> named(std::string n) {
@@ -92,7 +95,7 @@ std::optional<Kevent> named(std::string n) {
       {"end", ext(0x4F)}, {"pgup", ext(0x49)}, {"pgdn", ext(0x51)}, {"ins", ext(0x52)},
       {"del", ext(0x53)}, {"c-left", ext(0x73, 0x04)}, {"c-right", ext(0x74, 0x04)},
       {"f11", ext(0x85)}, {"f12", ext(0x86)}, {"break", brk()}, {"lt", plain('<')},
-      {"lf", Kevent{10, 0x1C, 0x04, false}},
+      {"lf", Kevent{10, 0x1C, 0x04, false, false}}, {"wait", pause()},
   };
   for (const Name& e : names)
     if (n == e.name) return e.key;
@@ -290,25 +293,33 @@ bool fill(int timeout_ms) {
   return true;
 }
 
-// Takes Ctrl-Breaks off the front of the queue, running the break routine.
-void takebreaks() {
+// Takes Ctrl-Breaks off the front of the queue, running the break routine,
+// and the pauses: a status call stops at one (no key waits), a key read
+// passes over them. False when a pause answered the status call.
+bool takebreaks(bool reading) {
   Keys& k = kz();
-  while (!k.queue.empty() && k.queue.front().brk) {
+  while (!k.queue.empty() && (k.queue.front().brk || k.queue.front().pause)) {
+    bool p = k.queue.front().pause;
     k.queue.pop_front();
+    if (p) {
+      if (!reading) return false;
+      continue;
+    }
     pfraisebreak();
     pfpoll();
   }
+  return true;
 }
 
-bool waiting() {
+bool waiting(bool reading) {
   Keys& k = kz();
   choose();
   pfpoll();
-  takebreaks();
+  if (!takebreaks(reading)) return false;
   if (!k.queue.empty()) return true;
   if (k.src == SRC_INPUT && !k.ended) {
     fill(0);
-    takebreaks();
+    if (!takebreaks(reading)) return false;
   }
   return !k.queue.empty();
 }
@@ -316,7 +327,7 @@ bool waiting() {
 Kevent next() {
   Keys& k = kz();
   for (;;) {
-    if (waiting()) {
+    if (waiting(true)) {
       Kevent e = k.queue.front();
       k.queue.pop_front();
       return e;
@@ -333,7 +344,7 @@ Kevent next() {
 
 int pfkbhit() {
   if (kz().owed >= 0) return 1;
-  return waiting() ? 1 : 0;
+  return waiting(false) ? 1 : 0;
 }
 
 int pfgetch() {

@@ -21,6 +21,9 @@
 //   <PgUp> <PgDn>  <Ins> <Del>  <C-Left> <C-Right>  <F1> to <F12>
 //   <C-A> to <C-Z> (control characters 1 to 26; <C-C> is Ctrl-Break)
 //   <Break> (Ctrl-Break)  <lt> (a plain '<')  <LF> (character 10)
+//   <Wait> (not a key: the next status call finds no key waiting, so keys
+//   after it are not taken by a flush or a poll before it; a key read passes
+//   over it)
 // An unknown name ends the program like a script that ran out (status 3).
 #pragma once
 #include <cstdint>

@@ -221,3 +221,17 @@ TEST_F(Screen, SerialPortThroughTheGateway) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Screen, WaitMarkKeepsKeysFromAFlush) {
+  pftestkeys("ab<Wait>cd<Wait><Wait>e");
+  uiflushk();                 // takes a and b, stops at the mark
+  EXPECT_EQ(uigetkey(), 'c');
+  EXPECT_EQ(uipollk(), 'd');
+  EXPECT_EQ(uipollk(), 0);    // the first mark
+  EXPECT_EQ(uigetkey(), 'e'); // a read passes over the second
+  EXPECT_EQ(pfkbhit(), 0);
+}
+
+}  // namespace
