@@ -37,11 +37,10 @@ std::string pltrim(const std::string& s) {
 
 // A name with ext added when it has none (or forced in its place).
 std::string plwithext(const std::string& name, const char* ext, bool force) {
-  char buf[PLFLDSZ + 8];
-  plstrncp(buf, name.c_str(), PLNAMLEN + 2);
-  if (force) uiforext(buf, ext);
-  else uidefext(buf, ext);
-  return buf;
+  std::string s = name;
+  if (force) uiforext(s, ext);
+  else uidefext(s, ext);
+  return s;
 }
 
 bool plover(const Pllist& list, const Plsltab& tab) {

@@ -3,5 +3,7 @@
 #pragma once
 #include "console/driver/driver.h"
 #include "console/driver/gateway.h"
+#include "console/report/report.h"
+#include "console/screen/fields.h"
+#include "console/screen/startup.h"
 #include "console/sys/sys.h"
-#include "pinlist/plshim.h"

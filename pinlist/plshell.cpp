@@ -22,10 +22,9 @@ const char* const pllabels[PLN_COUNT] = {"Batch Control File", "Pinlist File",  
 
 // Text with an extension forced in place of its own.
 std::string plforext(const std::string& name, const char* ext) {
-  char buf[PLFLDSZ + 8];
-  plstrncp(buf, name.c_str(), PLNAMLEN + 2);
-  uiforext(buf, ext);
-  return buf;
+  std::string s = name;
+  uiforext(s, ext);
+  return s;
 }
 
 const Plslot* plslot(const Pllist& list, int slot) {
@@ -126,12 +125,12 @@ void plesc() {
 
 void pldskful() {
   if (pferrno() != DOSE_DISKFULL) return;
-  int last, col, r1, r2, r3;
+  int16_t last, col, r1, r2, r3;
   msgetlay(&last, &col, &r1, &r2, &r3);
-  tssetcur(static_cast<int16_t>(r2), static_cast<int16_t>(col));
+  tssetcur(r2, col);
   tsclreol();
   tsputstr("**** Disk is full -- Program Terminated");
-  tssetcur(static_cast<int16_t>(r3), static_cast<int16_t>(col));
+  tssetcur(r3, col);
   tsclreol();
   tsputstr("     Press Any Key To Exit");
   uigetkey();
@@ -151,9 +150,9 @@ int plexit(int code) {
   plfrelst(&plcmd.out);
   plfrelst(&plcmd.back);
   if (code == 0) return 0;
-  int last, col, r1, r2, r3;
+  int16_t last, col, r1, r2, r3;
   msgetlay(&last, &col, &r1, &r2, &r3);
-  tssetcur(static_cast<int16_t>(r1), 0);
+  tssetcur(r1, 0);
   tsclreos();
   plshow1(plfmt("Exiting %s ...", PLPROG));
   plclose(&pl.bcf);
@@ -234,7 +233,7 @@ int plmenu() { return 1; }
 int plmain(int argc, char** argv) {
   pl = Plstate{};
   rpdattim(pl.date, pl.time);
-  int last, r1, r2, r3;
+  int16_t last, r1, r2, r3;
   uistart(&last, 20, &r1, &r2, &r3);
   pl.name[PLN_LOG] = plfmt("%s.LOG", PLPROG);
   pl.log = syfopen(pl.name[PLN_LOG].c_str(), "wt");

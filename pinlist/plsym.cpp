@@ -70,12 +70,12 @@ Plpart* plfndprt(const Plrdst* st) {
   plrefpfx(st->ref, pfx, &num);
   for (Plpart* p = plparts[plhash(pfx, PLHASHSZ)]; p; p = p->next)
     if (std::strcmp(p->sym, pfx) == 0) return p;
-  char prt[PLFLDSZ] = "";
+  std::string prt;
   if (st->ptype[0]) {
-    plstrncp(prt, st->ptype, PLSYMSZ);
+    prt = st->ptype;
     uiforext(prt, ".PRT");
   }
-  return plnewprt(st->ptype, prt, 1);
+  return plnewprt(st->ptype, prt.c_str(), 1);
 }
 
 // The instance of the designator in the part (found or made).

@@ -47,10 +47,9 @@ void plwrout() {
   plshow1(plfmt("Generating %s . . .", out.c_str()));
   rpbanner(pl.out, plfmt("%s ASCII NETLIST", PLPROG).c_str(), PLPROG, PLVERS, PLYEARS, pl.date,
            pl.time, pl.name[PLN_PIN].c_str(), out.c_str(), "", "%", "*", "*", 1, 79);
-  char comp[96];
-  plstrncp(comp, out.c_str(), 80);
+  std::string comp = out.substr(0, 79);
   uiforext(comp, ".PCB");
-  pffprintf(pl.out, "\n{COMPONENT %s\n", comp);
+  pffprintf(pl.out, "\n{COMPONENT %s\n", comp.c_str());
   pffprintf(pl.out, " {ENVIRONMENT %s {VRAXvrev %s} } {DETAIL {SUBCOMP\n\n", pl.name[PLN_LAY].c_str(),
             PLVRAX);
   // Positions are summed wide, so a step never wraps them; the rule keeps

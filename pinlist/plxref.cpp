@@ -97,18 +97,17 @@ void plxrbody(const std::vector<std::string>& t, const Plpass& pass, std::string
     return;
   }
   const std::string sym = plupper(plcut(t[0], PLNAMLEN));
-  char prt[PLFLDSZ];
+  std::string prt;
   if (t.size() < 2) {
-    plstrncp(prt, sym.c_str(), PLNAMLEN + 1);
+    prt = sym;
     uiforext(prt, ".PRT");
   } else if (plupper(t[1]) == "*.PRT") {
-    plstrncp(prt, sym.c_str(), PLNAMLEN + 1);
-    std::strcat(prt, ".PRT");
+    prt = sym + ".PRT";
   } else {
-    plstrncp(prt, plupper(plcut(t[1], PLNAMLEN)).c_str(), PLNAMLEN + 1);
+    prt = plupper(plcut(t[1], PLNAMLEN));
     uidefext(prt, ".PRT");
   }
-  Plpart* part = plnewprt(sym.c_str(), prt, pass.section);
+  Plpart* part = plnewprt(sym.c_str(), prt.c_str(), pass.section);
   std::string plain, pg;
   bool sawpg = false;
   if (t.size() > 2) plpinlst(t, 2, &plain, &pg, &sawpg);
