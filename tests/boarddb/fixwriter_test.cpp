@@ -253,6 +253,20 @@ TEST(Fixwriter, OldDataIndexAbove32767) {
   EXPECT_EQ(fixget16(f, m.items + 1 * 16 + 4), 74);
 }
 
+TEST(Fixwriter, CompareAndWhere) {
+  Fixmap m;
+  std::vector<uint8_t> a = fixwrite103(fixempty(), &m), b = a;
+  EXPECT_EQ(fixcmp(a, b), -1);
+  fixput16(b, 2246, 3);
+  EXPECT_EQ(fixcmp(a, b), 2246);
+  EXPECT_EQ(fixcmp(a, fixtrunc(a, 2300)), 2300);
+  const std::pair<size_t, const char*> cases[] = {
+      {170, "header line 3 column 10"}, {348, "counts+26"}, {434, "settings+50"},
+      {957, "layer 23+7"}, {2236, "definition 0+18"}, {2246, "item 0+8"},
+      {2522, "item 0 block 0 word 67 a"}, {2544, "item 0 block 1 word 4 b"}, {2550, "trailer+0"}};
+  for (auto [off, name] : cases) EXPECT_EQ(fixwhere(m, off), name);
+}
+
 TEST(Fixwriter, BlockHandles) {
   // Three cache buffers in turn; a buffer's old block takes its further
   // pieces when the buffer is reused.

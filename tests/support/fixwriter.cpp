@@ -813,6 +813,43 @@ std::vector<uint8_t> fixwrite(const Fixboard& b0, int version, Fixmap* map) {
   return f;
 }
 
+long fixcmp(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t from) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = from; i < n; i++)
+    if (a[i] != b[i]) return static_cast<long>(i);
+  if (a.size() != b.size()) return static_cast<long>(std::max(n, from));
+  return -1;
+}
+
+std::string fixwhere(const Fixmap& m, size_t off, int version) {
+  auto at = [](const char* what, size_t base, size_t rec, size_t off) {
+    return std::string(what) + " " + std::to_string((off - base) / rec) + "+" + std::to_string((off - base) % rec);
+  };
+  size_t short2 = version < 103 ? 2 : 0;
+  if (off < kVersion) return "header line " + std::to_string(off / 80 + 1) + " column " + std::to_string(off % 80);
+  if (off < kCounts) return "version";
+  if (off < kParms) return "counts+" + std::to_string(off - kCounts);
+  if (off < kLayers) return "settings+" + std::to_string(off - kParms);
+  if (off < kRecords) return at("layer", kLayers, 12, off);
+  if (off < m.defs) return at("component", m.cmps, 20 - short2, off);
+  if (off < m.items) return at("definition", m.defs, 20 - short2, off);
+  if (off < m.nets) return at("item", m.items, 16, off);
+  if (off < m.pins) return at("net", m.nets, 26 - short2, off);
+  if (off < m.data) return at("pin", m.pins, 30, off);
+  if (off >= m.end) return "trailer+" + std::to_string(off - m.end);
+  for (size_t i = 0; i < m.blocks.size(); i++)
+    for (size_t j = 0; j < m.blocks[i].size(); j++) {
+      size_t start = m.blocks[i][j];
+      size_t stop = j + 1 < m.blocks[i].size() ? m.blocks[i][j + 1] : m.end;
+      for (size_t k = i + 1; k < m.blocks.size() && stop == m.end; k++)
+        if (!m.blocks[k].empty()) stop = m.blocks[k][0];
+      if (off >= start && off < stop)
+        return "item " + std::to_string(i) + " block " + std::to_string(j) + " word " +
+               std::to_string((off - start) / 4) + ((off - start) % 4 < 2 ? " a" : " b");
+    }
+  return "data+" + std::to_string(off - m.data);
+}
+
 std::vector<uint8_t> fixemptybytes(const Fixhdr& hdr, int16_t dbtype, int16_t cmpcap) {
   return fixwrite103(fixempty(hdr, dbtype, cmpcap));
 }

@@ -59,8 +59,9 @@
 //     a deleted one is marked by its fields instead: a component other than
 //     slot 0 gets an all-zero box, a definition scales 0 and 0, a net xmin
 //     0x7fff; a deleted item or pin has selfidx -99, a live one its slot.
-//     (So a live net with xmin 0x7fff or a live component with a zero box
-//     reads back as deleted: the old format cannot say otherwise.)
+//     (So a live net with xmin 0x7fff, a live component with a zero box or a
+//     live definition with both scales 0 reads back as deleted: the old
+//     format cannot say otherwise.) Header line 2 shows version / 100.
 //   - an item's data position is the index in element words of its first
 //     block header from the start of the data area (the byte after the last
 //     pin record), in the word at offset 4; above 32767 the word at 4 is
@@ -283,6 +284,8 @@ struct Fixsst {
 using Fixlpm = std::array<std::array<uint8_t, 2>, 127>;  // per layer: partner, signal
 
 // ---- bytes ----
+// The put routines patch a file in place (growing it when needed), which is
+// how the hostile variants are made from a good file.
 void fixput8(std::vector<uint8_t>& f, size_t off, uint8_t v);
 void fixput16(std::vector<uint8_t>& f, size_t off, int32_t v);   // low 16 bits
 void fixput32(std::vector<uint8_t>& f, size_t off, int64_t v);   // low 32 bits
@@ -385,6 +388,14 @@ struct Fixlibent {
   std::string text;        // up to 20 characters
   uint16_t index = 0;      // component record number; | 0x8000 alias of entry index
 };
+
+// ---- comparing ----
+// First offset at or after from where a and b differ (a shorter file differs
+// at its end); -1 when they are equal from there on.
+long fixcmp(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t from = 0);
+// Names the field at a file offset, for failure messages: "counts+26",
+// "item 3+14", "item 0 block 1 word 5 b", ...
+std::string fixwhere(const Fixmap& m, size_t off, int version = 103);
 
 // ---- writers ----
 std::vector<uint8_t> fixwrite(const Fixboard& b, int version, Fixmap* map = nullptr);
