@@ -300,7 +300,7 @@ int agxrtls(int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax,
             int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!agw::bbls(xmin, ymin, xmax, ymax, x1, y1, x2, y2)) return 0;
   if (axispar(x1, y1, x2, y2) || inrect(xmin, ymin, xmax, ymax, x1, y1)) return 1;
-  int32_t x, y;
+  int32_t x = 0, y = 0;  // the segment is oblique here: every aglnat gives a point
   aglnat(x1, y1, x2, y2, 'x', xmin, &x, &y);
   if (y >= ymin && y <= ymax) return 1;
   aglnat(x1, y1, x2, y2, 'y', ymin, &x, &y);
