@@ -228,7 +228,64 @@ void plstart() {
   tsclrscr();
 }
 
-int plmenu() { return 1; }
+namespace {
+
+// One file prompt of the interactive mode on its row: the name edited in a
+// field preset with deflt, trimmed, upper-cased and given ext when it has
+// none, then shown after the label. With mustopen the file must open for
+// reading, else the prompt is shown again with again as its text. False on
+// ESC.
+bool plask(int16_t row, const char* label, std::string deflt, const char* ext, bool mustopen,
+           const std::string& again, std::string* name) {
+  int16_t last, col, r1, r2, r3;
+  msgetlay(&last, &col, &r1, &r2, &r3);
+  for (;;) {
+    uihltext("Enter the ^filename^; Press ^[Return]^ to accept or ^[Esc]^ to exit", last, -1, 0, 2);
+    char value[41];
+    plstrncp(value, deflt.c_str(), sizeof value);
+    tssetcur(row, 0);
+    if (uifield(plfmt("%-18s : ", label).c_str(), "", "%-40s", value) == KEY_ESC) return false;
+    rptrim(value);
+    syupper(value);
+    std::string n = value;
+    uidefext(n, ext);
+    tssetcur(row, 21);
+    tsclreos();
+    tsputstr(n.c_str());
+    if (mustopen) {
+      Pfile* f = syfopen(n.c_str(), "rt");
+      if (!f) {
+        plshow2(plfmt("**** Cannot open %s", n.c_str()), "");
+        deflt = again;
+        continue;
+      }
+      syfclose(f);
+    }
+    *name = n;
+    return true;
+  }
+}
+
+}  // namespace
+
+int plmenu() {
+  for (;;) {
+    pl.name[PLN_BCF].clear();
+    pltitle();
+    const std::string xrf = plfmt("%s.XRF", PLPROG);
+    if (!plask(5, "Pin List Filename", "<filename>.PIN", ".PIN", true, "<filename>.PIN", &pl.name[PLN_PIN]) ||
+        !plask(7, "Cross-Ref Filename", xrf, ".XRF", true, xrf, &pl.name[PLN_XRF]) ||
+        !plask(9, "Layer Filename", "LAYS.PCB", ".PCB", false, "", &pl.name[PLN_LAY]) ||
+        !plask(11, "Output Filename", plforext(pl.name[PLN_PIN], ".VRX"), ".VRX", false, "", &pl.name[PLN_OUT]))
+      return 1;
+    plescrow();
+    pl.name[PLN_ALS] = plforext(pl.name[PLN_PIN], ".ALS");
+    pl.name[PLN_LOG] = plfmt("%s.LOG", PLPROG);
+    if (plchknam(pl.log, PLN_COUNT, pl.name, pllabels) != 0) continue;
+    plrun();
+    return 0;
+  }
+}
 
 int plmain(int argc, char** argv) {
   pl = Plstate{};
