@@ -97,3 +97,15 @@ int uidefext(char* name, size_t size, const char* ext);
 // 2 or 3 (or cannot be read); -1 when it cannot be opened, -2 (closed again)
 // for another word.
 int uiopendb(const char* name);
+
+// The database and log file-name screen (no program shows it): the title
+// on row 0, the database name (preset from pre1 and pre2, given dbext when
+// it has none) on row 5 until it names a database that opens, then the log
+// name (preset from it with logext forced) on row 6. The names go to the
+// caller's arrays, the log name with ".LOG" forced. 1 after Esc, else 0.
+int uidbfile(const char* title, const char* dblabel, const char* pre1, const char* pre2, const char* dbext,
+             char* dbname, size_t dbsize, const char* loglabel, const char* logext, char* logname,
+             size_t logsize);
+// The batch-control file screen (no program shows it): a name with the
+// extension .BCF that can be opened. 1 after Esc, else 0.
+int uibcfile(char* name, size_t size);

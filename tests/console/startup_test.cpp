@@ -282,3 +282,56 @@ TEST_F(Startup, DatabaseFileCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string cells(int r, int c, int n) {
+  return std::string(reinterpret_cast<const char*>(pfscreen()->ch[r]) + c, size_t(n));
+}
+
+TEST_F(Startup, DatabaseAndLogNameScreen) {
+  std::string b(400, '\0');
+  b[320] = 3;
+  file("BOARD.PCB", b);
+  b[320] = 9;
+  file("ODD.PCB", b);
+  auto [st, out] = watch([] { dvtxtini(); });
+  ASSERT_EQ(st, -1) << out;
+  mssetup(24, 20, nullptr, nullptr, nullptr);
+  pftestkeys("nosuch<Enter>odd<Enter>board<Enter><Enter>");
+  char db[41] = "", log[41] = "";
+  EXPECT_EQ(uidbfile("KRAVO FILES", "Database", "<Filename>", "", ".PCB", db, sizeof db, "Report", ".DRC", log,
+                     sizeof log),
+            0);
+  EXPECT_STREQ(db, "BOARD.PCB");
+  EXPECT_STREQ(log, "BOARD.LOG");  // preset BOARD.DRC, taken as shown, then .LOG forced
+  EXPECT_EQ(cells(0, 34, 11), "KRAVO FILES");
+  EXPECT_EQ(cells(5, 0, 30), "Database           : BOARD.PCB");
+  EXPECT_EQ(cells(6, 0, 30), "Report             : BOARD.DRC");
+  EXPECT_EQ(cells(21, 20, 33), "**** Incompatible database format");
+  EXPECT_EQ(pfkbhit(), 0);
+
+  pftestkeys("<Esc>");
+  EXPECT_EQ(uidbfile("T", "Database", "A", ".PCB", ".PCB", db, sizeof db, "Report", ".DRC", log, sizeof log), 1);
+}
+
+TEST_F(Startup, BatchControlFileScreen) {
+  file("RUN.BCF", "x\n");
+  file("JOB.TXT", "x\n");
+  auto [st, out] = watch([] { dvtxtini(); });
+  ASSERT_EQ(st, -1) << out;
+  mssetup(24, 20, nullptr, nullptr, nullptr);
+  pftestkeys("job<Enter>");
+  char name[41];
+  // JOB.BCF does not exist: reported, asked again; the script then runs out.
+  EXPECT_THROW(uibcfile(name, sizeof name), Pfexitstatus);
+  EXPECT_EQ(cells(21, 20, 29), "**** File not found : JOB.BCF");
+  pftestkeys("job.txt<Enter>run<Enter>");
+  EXPECT_EQ(uibcfile(name, sizeof name), 0);
+  EXPECT_STREQ(name, "RUN.BCF");
+  pftestkeys("job.txt<Enter><Esc>");
+  EXPECT_EQ(uibcfile(name, sizeof name), 1);
+  EXPECT_EQ(cells(21, 20, 32), "**** File extension must be .BCF");
+}
+
+}  // namespace
