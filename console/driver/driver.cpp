@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/driver/dvscan.h"
+#include "console/screen/fields.h"
 #include "console/sys/sys.h"
 #include "platform/keys.h"
 
@@ -28,10 +29,6 @@ bool keyword(Dvscan& sc) {
 bool upis(char* word, const char* what) { return std::strcmp(syupper(word), what) == 0; }
 
 }  // namespace
-
-// The field module (line editor and fields) defines the real one; this
-// stands in where a program links no field routine.
-__attribute__((weak)) void uiattrs() {}
 
 [[noreturn]] void dvfatal() {
   if (dvsetup.sysfile) {

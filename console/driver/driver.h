@@ -127,6 +127,3 @@ void dvtwohd(const char* line);
 // Test hook: frees every image and table loaded so far and clears the
 // gateway (the run's images are otherwise kept until it ends).
 void dvtestfree();
-
-// The display attributes of the field module, made once the screen is up.
-void uiattrs();
