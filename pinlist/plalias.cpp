@@ -25,9 +25,10 @@ namespace {
 struct Plp2blk {
   Plp2blk* prev;  // block taken before this one
   size_t used;    // bytes handed out
-  size_t size;    // bytes of data
-  alignas(alignof(std::max_align_t)) unsigned char data[8];  // the records
+  size_t size;    // bytes of records, which follow the header
+  unsigned char* data() { return reinterpret_cast<unsigned char*>(this + 1); }
 };
+static_assert(sizeof(Plp2blk) % alignof(Plsig) == 0, "records follow the header aligned");
 Plp2blk* plp2top = nullptr;
 
 void pltrimc(char* s) {
@@ -48,7 +49,7 @@ Plsig** plsiglst(const char* bus, const char* sig, bool add) {
 
 Plsig* plsigfnd(Plsig* list, const char* sig) {
   for (Plsig* s = list; s; s = s->next)
-    if (std::strcmp(s->name, sig) == 0) return s;
+    if (std::strcmp(s->name(), sig) == 0) return s;
   return nullptr;
 }
 
@@ -122,18 +123,18 @@ int plbusadd(Plbus* table, const char* name, int start, int size) {
 }
 
 void* plpool2(size_t len) {
-  const size_t al = alignof(std::max_align_t);
+  const size_t al = alignof(Plsig);  // pieces keep the records aligned
   len = (len + al - 1) & ~(al - 1);
   if (!plp2top || plp2top->size - plp2top->used < len) {
     const size_t size = len > 1000 ? len : 1000;
-    auto* blk = static_cast<Plp2blk*>(symalloc(offsetof(Plp2blk, data) + size));
+    auto* blk = static_cast<Plp2blk*>(symalloc(sizeof(Plp2blk) + size));
     if (!blk) plnomem();
     blk->prev = plp2top;
     blk->used = 0;
     blk->size = size;
     plp2top = blk;
   }
-  void* p = plp2top->data + plp2top->used;
+  void* p = plp2top->data() + plp2top->used;
   plp2top->used += len;
   return p;
 }
@@ -158,8 +159,8 @@ void plalias(char* bus, char* sig) {
   }
   if (plsigfnd(*list, sig)) return;
   const size_t len = std::strlen(sig);
-  auto* s = static_cast<Plsig*>(plpool2(offsetof(Plsig, name) + len + 1));
-  std::memcpy(s->name, sig, len + 1);
+  auto* s = static_cast<Plsig*>(plpool2(sizeof(Plsig) + len + 1));
+  std::memcpy(s->name(), sig, len + 1);
   s->code = -1;
   s->next = *list;
   *list = s;

@@ -46,7 +46,7 @@ bool plstore(Pltok** head, Pltok** tail, const std::string& tok) {
     else *head = blk;
     *tail = blk;
   }
-  std::memcpy((*tail)->text + (*tail)->used, t.c_str(), need);
+  std::memcpy((*tail)->text() + (*tail)->used, t.c_str(), need);
   (*tail)->used += need;
   return true;
 }
@@ -55,7 +55,7 @@ bool plstore(Pltok** head, Pltok** tail, const std::string& tok) {
 
 Pltok* plnewblk(size_t need) {
   const uint32_t size = need > PLBLKSZ ? static_cast<uint32_t>(need) : PLBLKSZ;
-  auto* blk = static_cast<Pltok*>(sycalloc(1, offsetof(Pltok, text) + size));
+  auto* blk = static_cast<Pltok*>(sycalloc(1, sizeof(Pltok) + size));
   if (!blk) return nullptr;
   blk->next = nullptr;
   blk->size = size;
@@ -78,8 +78,8 @@ std::vector<std::string> pltokens(const Pltok* list) {
   for (const Pltok* b = list; b; b = b->next) {
     uint32_t i = 0;
     while (i < b->used) {
-      out.emplace_back(b->text + i);
-      i += static_cast<uint32_t>(std::strlen(b->text + i)) + 1;
+      out.emplace_back(b->text() + i);
+      i += static_cast<uint32_t>(std::strlen(b->text() + i)) + 1;
     }
   }
   return out;

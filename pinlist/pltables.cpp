@@ -21,8 +21,8 @@ namespace {
 struct Plpblk {
   Plpblk* prev;   // block taken before this one
   size_t used;    // bytes handed out
-  size_t size;    // bytes of data
-  char data[1];   // the texts
+  size_t size;    // bytes of text, which follow the header
+  char* data() { return reinterpret_cast<char*>(this + 1); }
 };
 Plpblk* plpooltop = nullptr;  // newest block
 
@@ -57,14 +57,14 @@ char* plpool(size_t len) {
   len = (len + 1) & ~static_cast<size_t>(1);  // pieces of even length
   if (!plpooltop || plpooltop->size - plpooltop->used < len) {
     const size_t size = len > 1000 ? len : 1000;
-    auto* blk = static_cast<Plpblk*>(symalloc(offsetof(Plpblk, data) + size));
+    auto* blk = static_cast<Plpblk*>(symalloc(sizeof(Plpblk) + size));
     if (!blk) plnomem();
     blk->prev = plpooltop;
     blk->used = 0;
     blk->size = size;
     plpooltop = blk;
   }
-  char* p = plpooltop->data + plpooltop->used;
+  char* p = plpooltop->data() + plpooltop->used;
   plpooltop->used += len;
   return p;
 }

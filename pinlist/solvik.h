@@ -57,9 +57,10 @@ extern Plstate pl;
 // 100 bytes, or more when one token alone needs more.
 struct Pltok {
   Pltok* next;      // next block of the line
-  uint32_t size;    // bytes of text
+  uint32_t size;    // bytes of text, which follow the header
   uint32_t used;    // bytes taken by tokens
-  char text[1];     // size bytes of tokens
+  char* text() { return reinterpret_cast<char*>(this + 1); }
+  const char* text() const { return reinterpret_cast<const char*>(this + 1); }
 };
 // Reads one logical line; 1 read, 0 end of file (tokens of an unfinished
 // continued line handed back), -1 when a block cannot be allocated.
@@ -124,10 +125,10 @@ int SYM();
 void pldrop(Plpart* part, Plinst* inst);
 
 // ---- net naming ------------------------------------------------------------
-struct Plsig {      // a registered signal
+struct Plsig {      // a registered signal; its name (text and NUL) follows
   Plsig* next;         // next signal of the bus or bucket
   int16_t code;        // -1 as it stands, -2 shortened, 0.. alias number
-  char name[1];        // the signal name (text and NUL)
+  char* name() { return reinterpret_cast<char*>(this + 1); }
 };
 struct Plbus {      // a bus slot
   char name[PLSYMSZ];  // bus name; empty: free slot
