@@ -2,10 +2,11 @@
 // placed into the database, its component's pins are read and the component
 // is deleted again.
 //
-// NOT YET WIRED: the part-library routines (placing a part file) and the
-// database start and end are not in the board-database library yet; until
-// they are, reading a part file's pins fails as a database failure (-99,
-// shown as "**** Bad part file"). Tests read pins through plsetsrc.
+// NOT YET WIRED: placing a part file (the part-library routines) is not in
+// the board-database library yet; until it is, reading a part file's pins
+// fails as a database failure (-99, shown as "**** Bad part file"). Tests
+// read pins through plsetsrc.
+#include "boarddb/dbfile.h"
 #include "pinlist/plcons.h"
 #include "pinlist/solvik.h"
 
@@ -23,11 +24,12 @@ int plldpins(const char* path, std::vector<std::string>* pins) {
 }
 
 int pldbenv() {
-  pldbopen = false;
-  return -99;
+  pldbopen = dminit(DBTYPLAY) == 0;
+  return pldbopen ? 0 : -99;
 }
 
 int pldbend() {
+  if (!pldbopen) return 0;
   pldbopen = false;
-  return 0;
+  return dmend();
 }

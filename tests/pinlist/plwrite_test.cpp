@@ -4,6 +4,7 @@
 #include <map>
 
 #include "plfixture.h"
+#include "support/msstatus.h"
 
 namespace pltest {
 namespace {
@@ -209,6 +210,15 @@ TEST_F(Plwrite, UncommittedPowerPinsAreWrittenUnconnected) {
   translate("CFG\nUNCOMMIT\nENDCFG\nPARTS\nCPIN P/G 7,14\nDIP14\nENDC\nENDP\n",
             block("U1", "DIP14", {{"1", "A"}, {"7", "GND"}, {"14", "VCC"}}));
   EXPECT_EQ(body(), crlf("  {I DIP14.PRT U1\n     {CN 1 A 7 ? 14 ? }\n  }\n}}}\n"));
+}
+
+TEST_F(Plwrite, DatabaseOpensOnceAndEndsWithTheCache) {
+  EXPECT_EQ(pldbenv(), 0);
+  msstatclr();
+  EXPECT_EQ(plfrecch(), 0);
+  EXPECT_EQ(msstatcnt(""), 1);  // the database's end shows its empty status
+  EXPECT_EQ(plfrecch(), 0);     // ended once only
+  EXPECT_EQ(msstatcnt(""), 1);
 }
 
 }  // namespace
