@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include "console/screen/fields.h"
@@ -49,6 +50,55 @@ struct MenuPty : DrvTest {
     DrvTest::TearDown();
   }
 
+  // Starts body in a child on a pseudo-terminal with the text screen up;
+  // its result is the child's exit status. False when there is no terminal.
+  bool start(int (*body)()) {
+    file("TS.DRV", tsimage().bytes());
+    file("ORVADRV.SYS", "DISPLAY TS.DRV\n");
+    struct winsize ws = {Term::R, Term::C, 0, 0};
+    std::fflush(nullptr);
+    pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) return false;
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      unsetenv("ORVA_KEYS");
+      unsetenv("ORVA_CLOCK");
+      pftestexitthrows(false);
+      pftestreset();
+      pftestkeys(nullptr);
+      pftestscrreset();
+      dvtxtini();
+      pfexit(body());
+    }
+    return true;
+  }
+
+  // Waits for the child's end: its exit status, -1 when it did not end.
+  int finish() {
+    int st = 0;
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; i++) {
+      ended = waitpid(pid, &st, WNOHANG) == pid;
+      if (ended) break;
+      readuntil(master, all, "\x01never", 10);  // returns at once once the terminal is closed
+      usleep(10000);
+    }
+    if (!ended) return -1;
+    pid = -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+
+  // Reads until the terminal shows what shown says, or time runs out.
+  bool until(const std::function<bool(const Term&)>& shown) {
+    for (int i = 0; i < 100; i++) {
+      Term t;
+      t.feed(all);
+      if (shown(t)) return true;
+      readuntil(master, all, "\x01never", 50);
+    }
+    return false;
+  }
+
   // Types keys and collects the terminal's answer until it holds marker.
   // Every key's redraw ends with the closing mark "<<" of the entry lit,
   // so once it has come the cells are final.
@@ -85,28 +135,15 @@ struct MenuPty : DrvTest {
 };
 
 TEST_F(MenuPty, ArrowsEscAndReturnFromTheTerminal) {
-  file("TS.DRV", tsimage().bytes());
-  file("ORVADRV.SYS", "DISPLAY TS.DRV\n");
-  struct winsize ws = {Term::R, Term::C, 0, 0};
-  std::fflush(nullptr);
-  pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid < 0) GTEST_SKIP() << "no pseudo-terminal";
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    unsetenv("ORVA_KEYS");
-    unsetenv("ORVA_CLOCK");
-    pftestexitthrows(false);
-    pftestreset();
-    pftestkeys(nullptr);
-    pftestscrreset();
-    dvtxtini();
-    uimntitl("PTY MENU");
-    uimnadd("First", nullptr);
-    uimnadd("Second", second);
-    uimnlast("Leave");
-    uimenu(1);
-    pfexit(40 + runs);
-  }
+  if (!start([] {
+        uimntitl("PTY MENU");
+        uimnadd("First", nullptr);
+        uimnadd("Second", second);
+        uimnlast("Leave");
+        uimenu(1);
+        return 40 + runs;
+      }))
+    GTEST_SKIP() << "no pseudo-terminal";
 
   type("", "<<");
   {
@@ -145,16 +182,34 @@ TEST_F(MenuPty, ArrowsEscAndReturnFromTheTerminal) {
 
   // End and Return on the closing entry: the menu returns.
   ASSERT_EQ(write(master, "\x1b[F\r", 4), 4);
-  int st = 0;
-  bool ended = false;
-  for (int i = 0; i < 100 && !ended; i++) {
-    ended = waitpid(pid, &st, WNOHANG) == pid;
-    if (!ended) readuntil(master, all, "\x01never", 50);
+  int st = finish();
+  EXPECT_EQ(st, 41);  // the Second entry ran once
+}
+
+TEST_F(MenuPty, NumberFieldEchoAndBellOnTheTerminal) {
+  if (!start([] {
+        int16_t v = 7;
+        tssetcur(6, 0);
+        uiint("Count: ", "", "%-6d", 0, 5000, &v);
+        return v == 12 ? 50 : 51;
+      }))
+    GTEST_SKIP() << "no pseudo-terminal";
+  ASSERT_TRUE(until([](const Term& t) { return t.text(6, 0, 13) == U"Count: 7     "; }));
+  // Typed keys echo at the field; out of range, the bell and the message.
+  std::string answer = type("70000\r", "5000");
+  EXPECT_NE(answer.find('\a'), std::string::npos);
+  ASSERT_TRUE(until([](const Term& t) { return t.text(6, 0, 13) == U"Count: 7     "; }));
+  {
+    Term t;
+    t.feed(all);
+    EXPECT_EQ(t.text(23, 22, 37), U"The number must be between 0 and 5000");
+    EXPECT_EQ(t.fg[23][22], 8 + 3);  // yellow: PC brown (6) bright is ANSI bright yellow (3)
   }
-  ASSERT_TRUE(ended) << "the menu did not return";
-  pid = -1;
-  ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 41);  // the Second entry ran once
+  ASSERT_EQ(write(master, "1", 1), 1);
+  // The first key blanked the field; the echo stands in the edit attribute.
+  EXPECT_TRUE(until([](const Term& t) { return t.text(6, 0, 13) == U"Count: 1     " && t.fg[6][7] == 8 + 6; }));
+  ASSERT_EQ(write(master, "2\r", 2), 2);
+  EXPECT_EQ(finish(), 50);
 }
 
 }  // namespace
