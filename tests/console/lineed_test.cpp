@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/screen/fields.h"
 #include "tests/console/fieldfix.h"
@@ -152,6 +153,9 @@ TEST_F(Lineed, RealField) {
       {"10<Ret>", 0, 10, "10", 13},          // the bounds are inclusive
       {"-0.5<Ret>0<Ret>", 0, 10, "0", 13},
       {"2.5<Up>", 0, 10, "2.5", 328},
+      {"5<Bksp><Ret>", 0, 10, "12.5", 13},   // back to the original: nothing typed
+      {"5<Bksp>7<Ret>", 0, 10, "7", 13},
+      {"1^<Ret>", 0, 10, "1", 13},           // the number read stops at the caret
       {"3<Ret><Esc>", 5, 1, "12.5", 27},     // low above high accepts nothing
   };
   for (const Numcase& c : cases) {
@@ -171,6 +175,7 @@ TEST_F(Lineed, RealField) {
     char shown[32];
     std::snprintf(shown, sizeof shown, "Width: %f", std::strtod(c.value, nullptr));
     EXPECT_EQ(r.screen.row(5), shown);
+    EXPECT_TRUE(r.screen.attrs(5, 0, 80, A_NORMAL));  // the field is lit only while edited
     EXPECT_EQ(r.screen.row(23), "");  // the range message row is cleared
     EXPECT_TRUE(r.screen.attrs(23, 0, 80, A_NORMAL));
   }
@@ -223,6 +228,8 @@ TEST_F(Lineed, IntegerFieldReadsWide) {
       {"32768<Ret><Esc>", -32768, 32767, "7", 27},
       {"-32768<Ret>", -32768, 32767, "-32768", 13},
       {"<Down>", 0, 5000, "7", 336},
+      {"9<Bksp><Bksp><Ret>", 0, 5000, "7", 13},
+      {"9<Esc><Esc>", 0, 5000, "7", 27},
   };
   for (const Numcase& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -237,6 +244,7 @@ TEST_F(Lineed, IntegerFieldReadsWide) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string(c.value) + " " + std::to_string(c.key));
     EXPECT_EQ(r.screen.row(6), std::string("Count: ") + c.value);
+    EXPECT_TRUE(r.screen.attrs(6, 0, 80, A_NORMAL));
     EXPECT_EQ(r.screen.row(23), "");
   }
 }
@@ -252,6 +260,7 @@ TEST_F(Lineed, IntegerFieldRangeMessage) {
   EXPECT_EQ(r.screen.row(23), std::string(22, ' ') + "The number must be between 0 and 5000");
   EXPECT_TRUE(r.screen.attrs(23, 0, 80, A_TITLE));
   EXPECT_EQ(r.screen.text(6, 0, 14), "Count: 7      ");
+  EXPECT_TRUE(r.screen.attrs(6, 7, 6, A_EDIT));
 
   // A number far beyond any integer width is out of range too.
   r = scripted("999999999999999999999999<Ret><Esc>", [] {
@@ -291,6 +300,8 @@ TEST_F(Lineed, FileNameField) {
       {"x", "..\\sub.d\\brd<Ret>", 0, "..\\SUB.D\\BRD.PCB", "..\\SUB.D\\BRD.PCB"},
       {"<Filename>", "ab<Down>", 336, "ab", "ab"},     // as typed, no extension
       {"<Filename>", "<Up>", 328, "<Filename>.PCB", "<Filename>.PCB"},
+      {"<Filename>", "ab<Bksp><Bksp><Ret>", -2, "<Filename>.PCB", "<Filename>.PCB"},
+      {"<Filename>", "a^b<Ret>", 0, "A^B.PCB", "A^B.PCB"},
   };
   for (const Fncase& c : cases) {
     SCOPED_TRACE(std::string(c.initial) + " " + c.keys);
@@ -314,6 +325,7 @@ TEST_F(Lineed, FileNameField) {
     std::string row5 = std::string(FNLABEL) + c.shown;
     row5.erase(row5.find_last_not_of(' ') + 1);
     EXPECT_EQ(r.screen.row(5), row5);
+    EXPECT_TRUE(r.screen.attrs(5, 0, 80, A_NORMAL));
     // Message rows cleared from column 17, the prompt row cleared.
     EXPECT_EQ(r.screen.row(22), "second message ro");
     EXPECT_EQ(r.screen.row(23), "third message row");
