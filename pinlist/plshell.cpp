@@ -117,7 +117,7 @@ void plnomem() {
 }
 
 void plesc() {
-  if (uipollk() == 27) {
+  if (uipollk() == KEY_ESC) {
     plshow1("**** Program Aborted by User");
     plexit(1);
   }
@@ -217,7 +217,10 @@ void plbatrun() {
       plfrelst(&plcmd.back);
       continue;
     }
-    plesc();
+    if (uipollk() == KEY_ESC) {
+      plshow1("Program Aborted by User");
+      plexit(1);
+    }
     plrun();
   }
   plclose(&pl.bcf);

@@ -67,6 +67,16 @@ TEST_F(Plxref, EntryLinesMakePartEntries) {
   EXPECT_EQ(pl.xrf, nullptr);
 }
 
+TEST_F(Plxref, LongestNamesKeepTheirExtension) {
+  const std::string s39(39, 'S'), p45(45, 'P');
+  ASSERT_EQ(readxref("PARTS\n" + s39 + "X " + p45 + "\n" + s39 + "\nENDP\n"), 0);
+  const Plpart* p = find(s39);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::string(p->prt), s39 + ".PRT");  // the later entry of the two is found first
+  ASSERT_NE(p->next, nullptr);
+  EXPECT_EQ(std::string(p->next->prt), std::string(39, 'P') + ".PRT");
+}
+
 TEST_F(Plxref, CpinListAppliesUntilEndc) {
   ASSERT_EQ(readxref("PARTS\n"
                      "CPIN P/G 7, 14\n"

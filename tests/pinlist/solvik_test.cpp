@@ -165,6 +165,34 @@ TEST_F(Solvik, EscWaitingAtTheFirstCheckpointEndsTheProgram) {
   EXPECT_FALSE(has("X.VRX"));
 }
 
+TEST_F(Solvik, EscBeforeABatchLineEndsTheProgram) {
+  put("SOLVIK.XRF", kXref);
+  put("A.PIN", "(SYM,R\nDATA,2,R1\nPIN,,A,,,,1\n)\n");
+  put("JOB.BCF", "a.pin\n");
+  const Runres r = run({"-q", "@job"}, "<Esc>");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(get("SOLVIK.LOG"), crlf(kLogHead + "Program Aborted by User\nExiting SOLVIK ...\n"));
+  EXPECT_FALSE(has("A.VRX"));
+}
+
+TEST_F(Solvik, CtrlBreakWhileTheDatabaseIsOpenEndsWithStatusOne) {
+  put("SOLVIK.XRF", kXref);
+  put("X.PIN", "(SYM,R\nDATA,2,R1\nPIN,,A,,,,1\n)\n");
+  const Runres r = run({"-q", "x.pin"}, "<Break>");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(has("X.VRX"));
+}
+
+TEST_F(Solvik, LogThatCannotBeCreatedLeavesTheMessagesOnTheScreen) {
+  put("SOLVIK.XRF", kXref);
+  put("X.PIN", "(SYM,R\nDATA,2,R1\nPIN,,A,,,,1\n)\n");
+  fs::create_directory(work() / "SOLVIK.LOG");
+  const Runres r = run({"-q", "x.pin"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has("X.VRX"));
+  EXPECT_EQ(r.screenrow(21), std::string(20, ' ') + "Exiting SOLVIK ..." + std::string(42, ' '));
+}
+
 TEST_F(Solvik, DroppedComponentWritesNoText) {
   put("SOLVIK.XRF", kXref);
   put("X.PIN", "(SYM,R\nDATA,2,R1\nDATA,3,RES\nPIN,,A,,,,\n)\n");
