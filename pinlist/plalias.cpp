@@ -93,7 +93,7 @@ int plopnals() {
     plshow2(plfmt("**** Cannot open %s", name.c_str()), "");
     return -1;
   }
-  rpbanner(pl.als, plfmt("%s ALIAS LIST", PLPROG).c_str(), PLPROG, PLVERS, PLYEARS, pl.date,
+  rpbanner(pl.als, plfmt("%s ALIAS LIST", PLPROG).c_str(), PLPROG, PLVERS, PLNOTICE, pl.date,
            pl.time, pl.name[PLN_PIN].c_str(), pl.name[PLN_OUT].c_str(), "", "** *", "*", "*", 1, 79);
   return 0;
 }

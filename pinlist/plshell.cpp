@@ -300,7 +300,7 @@ int plmain(int argc, char** argv) {
   if (!pl.log) {
     plshow2(plfmt("**** Cannot open %s", pl.name[PLN_LOG].c_str()), "");
   } else {
-    rpbanner(pl.log, plfmt("%s LOG FILE", PLPROG).c_str(), PLPROG, PLVERS, PLYEARS, pl.date, pl.time, "",
+    rpbanner(pl.log, plfmt("%s LOG FILE", PLPROG).c_str(), PLPROG, PLVERS, PLNOTICE, pl.date, pl.time, "",
              "", "", "** *", "*", "*", 1, 79);
   }
   pldskful();

@@ -45,7 +45,7 @@ void plwrout() {
     return;
   }
   plshow1(plfmt("Generating %s . . .", out.c_str()));
-  rpbanner(pl.out, plfmt("%s ASCII NETLIST", PLPROG).c_str(), PLPROG, PLVERS, PLYEARS, pl.date,
+  rpbanner(pl.out, plfmt("%s ASCII NETLIST", PLPROG).c_str(), PLPROG, PLVERS, PLNOTICE, pl.date,
            pl.time, pl.name[PLN_PIN].c_str(), out.c_str(), "", "%", "*", "*", 1, 79);
   std::string comp = out.substr(0, 79);
   uiforext(comp, ".PCB");

@@ -138,10 +138,11 @@ TEST_F(Solvik, MissingInputsAreReported) {
 TEST_F(Solvik, BatchLineNamingAFileTwiceIsSkipped) {
   put("SOLVIK.XRF", kXref);
   for (const char* n : {"A.PIN", "B.PIN", "C.PIN"}) put(n, "(SYM,R\nDATA,2,R1\nPIN,,S,,,,1\n)\n");
-  put("JOB.BCF", "% three translations\na.pin\nb.pin * * b.pin\nc.pin\n");
+  put("JOB.BCF", "% three translations\na.pin -o y\nb.pin * * b.pin\nc.pin\n");
   const Runres r = run({"-q", "@", "job"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has("A.VRX"));
+  EXPECT_FALSE(has("Y.VRX"));  // output names are read and checked, not used
   EXPECT_FALSE(has("B.VRX"));
   EXPECT_TRUE(has("C.VRX"));
   EXPECT_EQ(get("SOLVIK.LOG"), crlf(kLogHead +
