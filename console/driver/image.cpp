@@ -23,9 +23,11 @@ struct Loaded {
   std::vector<std::unique_ptr<Dvtable>> tables;
   std::vector<void*> blocks;  // far-heap blocks of images and tables
 };
+// Never destroyed: images stay resident until the process ends, as loaded
+// drivers do, and stay reachable while exit hooks still call into them.
 Loaded& loaded() {
-  static Loaded l;
-  return l;
+  static Loaded* l = new Loaded;
+  return *l;
 }
 
 uint16_t w16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
