@@ -212,6 +212,18 @@ TEST_F(Plwrite, UncommittedPowerPinsAreWrittenUnconnected) {
   EXPECT_EQ(body(), crlf("  {I DIP14.PRT U1\n     {CN 1 A 7 ? 14 ? }\n  }\n}}}\n"));
 }
 
+TEST_F(Plwrite, DatabaseThatCannotStartMakesEveryPartFileBad) {
+  plsetsrc(nullptr);
+  pftestfailalloc(0);
+  EXPECT_EQ(pldbenv(), -99);
+  pftestfailalloc(-1);
+  put("RES.PRT", "");
+  translate("PARTS\nENDP\n", block("R1", "RES", {{"1", "A"}}));
+  EXPECT_FALSE(has("X.VRX"));
+  EXPECT_NE(logtext().find(crlf("**** Bad part file\nRES.PRT\n")), std::string::npos);
+  EXPECT_EQ(plfrecch(), 0);
+}
+
 TEST_F(Plwrite, DatabaseOpensOnceAndEndsWithTheCache) {
   EXPECT_EQ(pldbenv(), 0);
   msstatclr();
