@@ -13,6 +13,10 @@
 #include "platform/dos.h"
 #include "platform/keys.h"
 
+// The status-message routine the board database calls; the targets show
+// nothing.
+void msstatus(const char*) {}
+
 namespace plfuzz {
 
 inline void setup() {
