@@ -46,14 +46,14 @@ std::string dblderr;    // reason of the last refused load
 
 // The settings of a new database.
 void parmdefaults() {
-    std::memset(dbparms.b, 0, sizeof dbparms.b);
-    const int defaults[][2] = {
-        {0, 470}, {2, 23},   {4, 45},  {10, 12}, {12, 50}, {14, 50},  {16, 10},  {18, 10},
-        {20, 1},  {22, 1},   {34, 1},  {36, 2},  {40, 10}, {42, 0},   {44, 0},   {46, 140},
-        {48, 1},  {50, 20},  {52, 9},  {54, 80}, {56, 2},  {58, 4},   {172, 1},  {174, 1},
-        {182, 0}, {186, -1}, {196, 20}, {210, 0},
-    };
-    for (const auto& d : defaults) dbpset(d[0], d[1]);
+  std::memset(dbparms.b, 0, sizeof dbparms.b);
+  const int defaults[][2] = {
+      {0, 470}, {2, 23},   {4, 45},  {10, 12}, {12, 50}, {14, 50},  {16, 10},  {18, 10},
+      {20, 1},  {22, 1},   {34, 1},  {36, 2},  {40, 10}, {42, 0},   {44, 0},   {46, 140},
+      {48, 1},  {50, 20},  {52, 9},  {54, 80}, {56, 2},  {58, 4},   {172, 1},  {174, 1},
+      {182, 0}, {186, -1}, {196, 20}, {210, 0},
+  };
+  for (const auto& d : defaults) dbpset(d[0], d[1]);
 }
 
 struct Parmstart {
