@@ -5,10 +5,10 @@
 // sxgetc level, so an escaped '%' or '\' that ends a token is read again as
 // the plain character it was, not as a comment or escape.
 //
-// Numbers keep the old 16-bit integer gathering (an integer part of 70000
-// wraps to 4464); fraction digits are gathered in double, so "0.99999" reads
-// as 0.99999, and the value is then kept as a 32-bit real (saturated at the
-// largest one).
+// Integers keep the old 16-bit gathering (70000 wraps to 4464). A real's
+// digits and exponent are gathered wide, so "0.99999" reads as 0.99999 and
+// "40000.0" as 40000 (a 16-bit integer part would make it -25536), and the
+// value is then kept as a 32-bit real (saturated at the largest one).
 //
 // The writer quotes and escapes every string that would not read back as
 // itself (a number-like text, blanks, parentheses, '%', '\', '"'), for the
@@ -136,9 +136,13 @@ uint8_t sxnumber(const char* text, int16_t* ival, float* rval) {
   const char* p = text;
   bool neg = false;
   if (*p == '+' || *p == '-') neg = *p++ == '-';
-  uint16_t ipart = 0;  // wraps on purpose, as the integer part always did
+  uint16_t ipart = 0;  // wraps on purpose, as an integer always did
+  double dpart = 0.0;  // the same digits for a real, which does not wrap
   int ndig = 0;
-  for (; *p >= '0' && *p <= '9'; ++p, ++ndig) ipart = static_cast<uint16_t>(ipart * 10u + (*p - '0'));
+  for (; *p >= '0' && *p <= '9'; ++p, ++ndig) {
+    ipart = static_cast<uint16_t>(ipart * 10u + (*p - '0'));
+    dpart = dpart * 10.0 + (*p - '0');
+  }
   bool real = false;
   double frac = 0.0, div = 1.0;
   if (*p == '.') {
@@ -153,25 +157,24 @@ uint8_t sxnumber(const char* text, int16_t* ival, float* rval) {
     real = true;
   }
   if (ndig == 0) return SX_STR;
-  int16_t expo = 0;
+  int expo = 0;
   if (*p == 'E' || *p == 'e') {
     ++p;
     bool eneg = false;
     if (*p == '+' || *p == '-') eneg = *p++ == '-';
-    uint16_t e = 0;
+    int e = 0;  // held below 100000: far beyond any real either way
     int nexp = 0;
-    for (; *p >= '0' && *p <= '9'; ++p, ++nexp) e = static_cast<uint16_t>(e * 10u + (*p - '0'));
+    for (; *p >= '0' && *p <= '9'; ++p, ++nexp) e = e < 10000 ? e * 10 + (*p - '0') : 99999;
     if (nexp == 0) return SX_STR;
-    expo = static_cast<int16_t>(eneg ? static_cast<uint16_t>(0u - e) : e);
+    expo = eneg ? -e : e;
     real = true;
   }
   if (*p != 0) return SX_STR;
-  const int16_t sip = static_cast<int16_t>(ipart);
   if (!real) {
     *ival = static_cast<int16_t>(neg ? static_cast<uint16_t>(0u - ipart) : ipart);
     return SX_INT;
   }
-  double m = sip + frac / div;
+  double m = dpart + frac / div;
   double v = m == 0.0 ? 0.0 : m * std::pow(10.0, expo);
   if (neg) v = -v;
   // Beyond the 32-bit real's range the value saturates at its largest

@@ -563,6 +563,24 @@ TEST(RulesEngine, ValuesTruncateAndSaturate) {
   }
 }
 
+TEST_F(Rules, LargeValuesInTheFileSaturateInTheEngine) {
+  put("kravo.rul",
+      "( KravoRules ( RulesSets ( big ( PadSpace 40000.0 ) ( PadWireSpace -40000.0 )"
+      " ( WireSpace 4.000e+04 ) ( PadEdgeSpace 32767.9 ) ( WireEdgeSpace -32768.0 ) ) ) )");
+  ASSERT_EQ(dcrread("kravo.rul"), 0);
+  ASSERT_EQ(rules(), "big:0,0,0,0,40000,-40000,40000,32767.9,-32768/0");
+  rulptr = dcrslist.first->rules;
+  ASSERT_EQ(getrules(), 0);
+  EXPECT_EQ(pad2pad, 32767);
+  EXPECT_EQ(pad2lin, -32768);
+  EXPECT_EQ(lin2lin, 32767);
+  EXPECT_EQ(edg2pad, 32767);
+  EXPECT_EQ(edg2lin, -32768);
+  EXPECT_EQ(minsp, -32768);
+  EXPECT_EQ(maxsp, 32767);
+  rulptr = nullptr;
+}
+
 TEST(RulesEngine, TypedValuesBecomeTheNearestUnit) {
   // Stored as a product in 32-bit reals these came out one unit low.
   struct Case { double typed; int16_t unit; int16_t want; };

@@ -138,6 +138,24 @@ TEST(SexprRead, FractionsKeepAllTheirDigits) {
   }
 }
 
+TEST(SexprRead, RealsDoNotWrapAtSixteenBits) {
+  // Only integers wrap; a real's integer part and exponent are taken whole
+  // (in 16 bits "40000.0" read as -25536 and "-32768.0" as +32768).
+  const float fmax = std::numeric_limits<float>::max();
+  struct Case { const char* text; float want; };
+  for (const Case c : {Case{"40000.0", 40000.0f}, Case{"-32768.0", -32768.0f},
+                       Case{"-40000.5", -40000.5f}, Case{"70000.5", 70000.5f},
+                       Case{"123456789.0", 123456789.0f}, Case{"65536e0", 65536.0f},
+                       Case{"1e32768", fmax}, Case{"1e40000", fmax}, Case{"1e65536", fmax},
+                       Case{"-1e99999999", -fmax}, Case{"1e-40000", 0.0f},
+                       Case{"1e-65536", 0.0f}}) {
+    int16_t i;
+    float r;
+    ASSERT_EQ(sxnumber(c.text, &i, &r), SX_REAL) << c.text;
+    EXPECT_EQ(r, c.want) << c.text;
+  }
+}
+
 TEST(SexprRead, WrittenRulesValuesReadBackExactly) {
   // Every whole value the editor can store, written as the rules file writes
   // it, reads back as the same whole number.
