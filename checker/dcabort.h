@@ -1,5 +1,6 @@
 // The fatal stop of KRAVO's front end, editors, ignore list and continuity
-// check: one line on standard error naming the routine that stopped, the
+// check: the text screen, when it has been started, is cleared; then one
+// line on standard error naming the routine that stopped, the
 // routine or library call that failed and its code, then the process ends
 // with status 255. Open driver sections are not closed.
 #pragma once

@@ -18,6 +18,9 @@
 #include "checker/drcrules.h"
 #include "checker/sexpr.h"
 #include "chktmp.h"
+#include "console/driver/driver.h"
+#include "platform/screen.h"
+#include "tests/console/drvimage.h"
 
 namespace {
 
@@ -474,6 +477,32 @@ TEST(RulesAbort, OutOfMemoryInPassRoutinesStops) {
       ::testing::ExitedWithCode(255), "drc ABORT  from: dcldlcr  offender: calloc  rc=0\n");
   EXPECT_EXIT(dcabort("dcinit", "dclread", -1), ::testing::ExitedWithCode(255),
               "^drc ABORT  from: dcinit  offender: dclread  rc=-1\n$");
+}
+
+struct RulesAbortScreen : chktest::Chktmp {};
+
+// Reports on standard error, at the very end, whether the screen still
+// shows what was written on it.
+void reportscreen() {
+  const Pfscreen* s = pfscreen();
+  const bool blank = s && s->ch[3][10] == ' ' && s->ch[0][0] == ' ';
+  std::fputs(blank ? "screen blank\n" : "screen kept\n", stderr);
+}
+
+TEST_F(RulesAbortScreen, StartedTextScreenIsClearedFirst) {
+  put("TS.DRV", drvtest::tsimage().bytes());
+  put("ORVADRV.SYS", "DISPLAY TS.DRV\n");
+  EXPECT_EXIT(
+      {
+        pftestscrreset();
+        dvtxtini();
+        tssetcur(3, 10);
+        tsputstr("Checking...");
+        pfatexit(reportscreen);
+        dcabort("dcdonb", "dmlodall", -99);
+      },
+      ::testing::ExitedWithCode(255),
+      "^drc ABORT  from: dcdonb  offender: dmlodall  rc=-99\nscreen blank\n$");
 }
 
 // ---- the rules as the engine reads them ------------------------------------
