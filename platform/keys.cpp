@@ -96,6 +96,10 @@ std::optional<Kevent> named(std::string n) {
       {"del", ext(0x53)}, {"c-left", ext(0x73, 0x04)}, {"c-right", ext(0x74, 0x04)},
       {"f11", ext(0x85)}, {"f12", ext(0x86)}, {"break", brk()}, {"lt", plain('<')},
       {"lf", Kevent{10, 0x1C, 0x04, false, false}}, {"wait", pause()},
+      // The keypad's '*', '-' and '+' carry their own scan codes; Shift+Esc
+      // is Esc with Shift held.
+      {"kp*", Kevent{'*', 0x37, 0, false, false}}, {"kp-", Kevent{'-', 0x4A, 0, false, false}},
+      {"kp+", Kevent{'+', 0x4E, 0, false, false}}, {"s-esc", Kevent{27, 0x01, 0x02, false, false}},
   };
   for (const Name& e : names)
     if (n == e.name) return e.key;
@@ -106,6 +110,14 @@ std::optional<Kevent> named(std::string n) {
   if (n.size() == 3 && n[0] == 'c' && n[1] == '-' && n[2] >= 'a' && n[2] <= 'z') {
     if (n[2] == 'c') return brk();
     return plain(uint8_t(n[2] - 'a' + 1));
+  }
+  // Alt with a letter or a digit: the BIOS gives character 0 and the key's
+  // scan code (the digits' Alt codes run from 0x78 for 1 to 0x81 for 0).
+  if (n.size() == 3 && n[0] == 'a' && n[1] == '-') {
+    char k = n[2];
+    if (k >= 'a' && k <= 'z') return ext(plain(uint8_t(k)).scan, 0x08);
+    if (k >= '1' && k <= '9') return ext(uint8_t(0x78 + (k - '1')), 0x08);
+    if (k == '0') return ext(0x81, 0x08);
   }
   return std::nullopt;
 }

@@ -20,6 +20,10 @@
 //   <BS>, <Backspace>)  <Space>  <Up> <Down> <Left> <Right>  <Home> <End>
 //   <PgUp> <PgDn>  <Ins> <Del>  <C-Left> <C-Right>  <F1> to <F12>
 //   <C-A> to <C-Z> (control characters 1 to 26; <C-C> is Ctrl-Break)
+//   <A-A> to <A-Z>, <A-0> to <A-9> (Alt held: character 0 and the key's
+//   scan code, so DOS reads them as extended keys, Alt+A as 256 + 0x1E)
+//   <KP*> <KP-> <KP+> (the keypad's keys: their character with the keypad's
+//   scan code 0x37, 0x4A, 0x4E)  <S-Esc> (Esc with Shift held)
 //   <Break> (Ctrl-Break)  <lt> (a plain '<')  <LF> (character 10)
 //   <Wait> (not a key: the next status call finds no key waiting, so keys
 //   after it are not taken by a flush or a poll before it; a key read passes

@@ -446,6 +446,41 @@ TEST_F(Lineed, BiosKeyCodes) {
   EXPECT_EQ(uipollkb(), 0);  // nothing waits
 }
 
+TEST_F(Lineed, BiosKeyReaderOnKeypadAltAndShiftEscFromAScript) {
+  // The keys TESKAMUN tells apart only through the BIOS, typed in a key
+  // script: the BIOS reader gives their own codes, DOS console input the
+  // plain characters (and Alt as an extended key).
+  const char* keys = "<KP*><KP-><KP+><A-x><A-Q><A-1><A-0><S-Esc>*-+<Esc>";
+  Scripted r = scripted(keys, [] {
+    std::string got;
+    for (int i = 0; i < 11; i++) {
+      char b[16];
+      std::snprintf(b, sizeof b, "%X ", unsigned(i % 2 ? uipollkb() : uibiosky()));
+      got += b;
+    }
+    say(got);
+    return 0;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The typed '*' and '+' need Shift on the main keyboard; '-' does not.
+  EXPECT_EQ(r.out, "22A 22D 22B 212D 2110 2178 2181 801B 802A 2D 802B ");
+  EXPECT_NE(0x801B, KEY_ESC);
+
+  r = scripted(keys, [] {
+    std::string got;
+    for (int i = 0; i < 11; i++) got += std::to_string(uigetkey()) + " ";
+    say(got);
+    return 0;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "42 45 43 301 272 376 385 27 42 45 43 ");
+
+  // A name beyond the letters and digits is no key: the script is refused.
+  r = scripted("<A-%>", [] { return uibiosky() == 0 ? 0 : 9; });
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("unknown key name <A-%>"), std::string::npos);
+}
+
 // ---- prompt lines and rows ---------------------------------------------------
 
 // A line written with carets around the key-attribute pieces: the text the
