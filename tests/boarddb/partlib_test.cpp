@@ -451,7 +451,7 @@ TEST_F(Partlib, FailuresLeaveNothingOfThePart) {
     EXPECT_EQ(dmplcprt(k.lib, k.part, k.mode, k.xs, k.ys, &c), k.want) << k.part;
     EXPECT_EQ(c, nullptr) << k.part;
     const std::vector<std::string> after = dumpdb();
-    EXPECT_EQ(after, before) << k.part << "\n" << dumpdiff(after, before);
+    EXPECT_TRUE(after == before) << k.part << "\n" << dumpdiff(after, before);
     EXPECT_TRUE(ccclean()) << k.part;
   }
   // The same pins again are fine.
@@ -527,7 +527,7 @@ TEST_P(Parthost, DamagedPartFileFailsAndLeavesTheBoard) {
   const int rc = dmplcprt(nullptr, "H", DMPLCNORM, 100, 100, &c);
   EXPECT_NE(rc, 0);
   EXPECT_EQ(c, nullptr);
-  EXPECT_EQ(dumpdb(), before) << dumpdiff(dumpdb(), before);
+  EXPECT_TRUE(dumpdb() == before) << dumpdiff(dumpdb(), before);
   EXPECT_TRUE(ccclean());
 }
 
@@ -574,7 +574,7 @@ TEST_F(Partlib, PlacementThatRunsOutOfMemoryLeavesTheBoard) {
       break;
     }
     EXPECT_EQ(c, nullptr);
-    EXPECT_EQ(dumpdb(), before) << n << "\n" << dumpdiff(dumpdb(), before);
+    EXPECT_TRUE(dumpdb() == before) << n << "\n" << dumpdiff(dumpdb(), before);
     EXPECT_TRUE(ccclean()) << n;
   }
   EXPECT_EQ(placed, 1);
@@ -655,7 +655,7 @@ TEST_F(Partlib, BoardWithPlacedPartsSavesAndLoadsBack) {
   ASSERT_EQ(dmsavall("B.PCB"), 0);
   ASSERT_EQ(dmlodall("B.PCB"), 0) << dmlderr();
   const std::vector<std::string> after = dumpdb();
-  EXPECT_EQ(after, before) << dumpdiff(after, before);
+  EXPECT_TRUE(after == before) << dumpdiff(after, before);
   EXPECT_TRUE(ccclean());
 }
 
