@@ -71,18 +71,19 @@ const Dvimage* dvldimg(const char* name) {
   int32_t fsize = sylseek(h, 0, 2);
   if (fsize < 0) loaderr(name, R_READ, h, nullptr, nullptr);
 
-  // Sizes are computed wide: a header that does not fit the file, a page
-  // count of 0, a last page of more than 512 bytes or an image of 64 KB or
-  // more is not a driver (the 16-bit sums would wrap).
+  // Sizes are computed wide: a page count of 0, a last page of more than
+  // 512 bytes, a header larger than the file it describes or an image of
+  // 64 KB or more is not a driver (the 16-bit sums would wrap). A file
+  // shorter than its header says cannot be read whole: a read error.
   uint32_t pages = w16(mz + MZ_PAGES), last = w16(mz + MZ_LASTPAGE);
   uint32_t hsize = uint32_t(w16(mz + MZ_HDRPARAS)) * 16;
   uint32_t nreloc = w16(mz + MZ_NRELOC), reltab = w16(mz + MZ_RELOCTAB);
   if (last == 0) last = 512;
   if (pages == 0 || last > 512) loaderr(name, R_NOTDRV, h, nullptr, nullptr);
   uint32_t total = (pages - 1) * 512 + last;
-  if (total > uint32_t(fsize) || hsize > total || total - hsize > 0xFFFF)
-    loaderr(name, R_NOTDRV, h, nullptr, nullptr);
+  if (hsize > total || total - hsize > 0xFFFF) loaderr(name, R_NOTDRV, h, nullptr, nullptr);
   if (nreloc > 0 && reltab + 4 * nreloc > hsize) loaderr(name, R_NOTDRV, h, nullptr, nullptr);
+  if (total > uint32_t(fsize)) loaderr(name, R_READ, h, nullptr, nullptr);
   uint32_t isize = total - hsize;
 
   if (sylseek(h, int32_t(hsize), 0) != int32_t(hsize)) loaderr(name, R_READ, h, nullptr, nullptr);

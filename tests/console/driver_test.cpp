@@ -240,8 +240,10 @@ TEST_F(Driver, DamagedImagesAreRefusedBeforeAnyByteIsUsed) {
   const Badcase cases[] = {
       {"page count 0", with([](Drvimage& d) { d.pages = 0; }), "File not a valid driver."},
       {"last page over 512", with([](Drvimage& d) { d.lastpage = 513; }), "File not a valid driver."},
-      {"more pages than the file", with([](Drvimage& d) { d.pages = 3; }), "File not a valid driver."},
-      {"shorter than its pages", truncated, "File not a valid driver."},
+      // A file shorter than its header says comes up short when read.
+      {"more pages than the file", with([](Drvimage& d) { d.pages = 3; }), "DOS error reading file"},
+      {"shorter than its pages", truncated, "DOS error reading file"},
+      {"cut inside its header", tsimage().bytes().substr(0, 40), "DOS error reading file"},
       {"header larger than the file", with([](Drvimage& d) { d.hdrparas = 200; d.pages = 1; d.lastpage = 200; }),
        "File not a valid driver."},
       {"relocation table past the header", with([](Drvimage& d) { d.reltab = 62; }), "File not a valid driver."},
