@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -660,3 +661,30 @@ TEST_F(Partlib, BoardWithPlacedPartsSavesAndLoadsBack) {
 }
 
 }  // namespace
+
+// Seed files for the part-file and library fuzz targets: with
+// ORVA_WRITE_SEEDS=<dir> set, writes them into <dir>/partfile and
+// <dir>/library; without it the test does nothing.
+TEST(Partseeds, WriteSeeds) {
+  const char* out = std::getenv("ORVA_WRITE_SEEDS");
+  if (!out || !*out) GTEST_SKIP() << "ORVA_WRITE_SEEDS not set";
+  const fs::path d = out;
+  fs::create_directories(d / "partfile");
+  fs::create_directories(d / "library");
+  Fixpart p = fixsamplepart();
+  Fixblock arc;
+  arc.elems = fixelm(0x80a4, 0, {fixpt(1100, 2100), fixpt(50, 0), fixpt(0, 90)});
+  p.defpics.push_back({10, 19, {arc}});
+  for (int v : {103, 102, 101, 100})
+    ASSERT_TRUE(fixsave(fixwriteprt(fixbare(), v == 103 ? fixsamplepart() : p, v),
+                        (d / "partfile" / ("part" + std::to_string(v) + ".prt")).string()));
+  Fixpart pad = fixsamplepart();
+  pad.defpics[0].kind = 18;
+  ASSERT_TRUE(fixsave(fixwriteprt(fixbare(), pad), (d / "partfile" / "pad.prt").string()));
+  Fixboard metric = fixbare();
+  fixset16(metric.parms.data(), 36, 7);
+  ASSERT_TRUE(fixsave(fixwriteprt(metric, fixsamplepart()), (d / "partfile" / "metric.prt").string()));
+  ASSERT_TRUE(fixsave(samplelib(kEnts), (d / "library" / "lib.slb").string()));
+  ASSERT_TRUE(fixsave(samplelib({{"R0805", "R0805", 1}, {"R0805W", "R0805W", 0x8000}}),
+                      (d / "library" / "alias.slb").string()));
+}
