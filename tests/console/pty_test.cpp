@@ -92,3 +92,73 @@ TEST_F(Pty, ScreenIsDrawnWithColoursAndBoxGlyphs) {
 }
 
 }  // namespace
+
+namespace {
+
+int breaks = 0;  // Ctrl-Breaks the child's routine saw
+
+// Ctrl-C typed on the terminal is Ctrl-Break: the program's routine runs
+// during the key read, which then goes on with the next key; with no
+// routine installed the program ends with status 1.
+TEST_F(Pty, CtrlCOnTheTerminalIsCtrlBreak) {
+  file("TS.DRV", tsimage().bytes());
+  file("ORVADRV.SYS", "DISPLAY TS.DRV\n");
+  for (bool routine : {true, false}) {
+    SCOPED_TRACE(routine);
+    int master = -1;
+    struct winsize ws = {Term::R, Term::C, 0, 0};
+    std::fflush(nullptr);
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) GTEST_SKIP() << "no pseudo-terminal";
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      unsetenv("ORVA_KEYS");
+      unsetenv("ORVA_CLOCK");
+      pftestexitthrows(false);
+      pftestreset();
+      pftestkeys(nullptr);
+      pftestscrreset();
+      dvtxtini();
+      if (routine)
+        pfsetbreak([] {
+          breaks++;
+          tssetcur(4, 0);
+          tsputstr("break-seen");
+        });
+      tssetcur(2, 0);
+      tsputstr("waiting");
+      int k = uigetkey();
+      pfexit(k == 'q' && breaks == 1 ? 60 : 61);
+    }
+    std::string all;
+    readuntil(master, all, "waiting", 5000);
+    ASSERT_NE(all.find("waiting"), std::string::npos);
+    ASSERT_EQ(write(master, "\x03", 1), 1);
+    if (routine) {
+      // The terminal discards what is typed with the interrupt: the next
+      // key goes once the routine has shown that it ran.
+      readuntil(master, all, "break-seen", 5000);
+      EXPECT_NE(all.find("break-seen"), std::string::npos);
+      ASSERT_EQ(write(master, "q", 1), 1);
+    }
+    int st = 0;
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; i++) {
+      ended = waitpid(pid, &st, WNOHANG) == pid;
+      if (!ended) {
+        readuntil(master, all, "\x01never", 10);
+        usleep(10000);
+      }
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+    }
+    close(master);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), routine ? 60 : 1);
+  }
+}
+
+}  // namespace
