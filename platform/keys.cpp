@@ -207,11 +207,18 @@ size_t decodeesc(const std::string& b, std::deque<Kevent>& out) {
   int p1 = -1, p2 = -1, *p = &p1;
   while (i < b.size() && (std::isdigit(static_cast<unsigned char>(b[i])) || b[i] == ';')) {
     if (b[i] == ';') p = &p2;
-    else *p = (*p < 0 ? 0 : *p * 10) + (b[i] - '0');
+    else if (*p < 10000) *p = (*p < 0 ? 0 : *p * 10) + (b[i] - '0');  // longer numbers name no key
+    i++;
+  }
+  // Other parameter bytes ('<' to '?', ':') and intermediate bytes (blank
+  // to '/') belong to sequences we do not know: read on to the final byte.
+  bool other = false;
+  while (i < b.size() && ((b[i] >= 0x20 && b[i] <= 0x2F) || (b[i] >= 0x30 && b[i] <= 0x3F))) {
+    other = true;
     i++;
   }
   if (i >= b.size()) return 0;
-  char fin = b[i];
+  char fin = other ? '\0' : b[i];
   bool ctrl = p2 == 5;
   switch (fin) {
     case 'A': out.push_back(ext(0x48)); break;

@@ -193,6 +193,23 @@ TEST_F(Screen, InputBytesDecodeLikeATerminal) {
   EXPECT_EQ(r.status, 0);
 }
 
+TEST_F(Screen, UnknownSequencesFromATerminalAreDroppedWhole) {
+  // A number too long for any key, a terminal's answer with '?' and an
+  // intermediate byte, a mouse report: none leaves bytes behind as keys.
+  put(dir / "in.txt", "\x1b[99999999999999999999~a\x1b[?1;2cb\x1b[2 qc\x1b[<0;12;5Md\x1b[1;5D");
+  Childrun r = runchild(dir.string(), {{"ORVA_KEYS", ""}}, [] {
+    const int want[] = {'a', 'b', 'c', 'd', 256 + 0x73};
+    int i = 0;
+    for (int w : want) {
+      i++;
+      if (uigetkey() != w) return i;
+    }
+    return uipollk() == 0 ? 0 : 99;
+  }, (dir / "in.txt").string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
 // ---- serial port ---------------------------------------------------------------
 
 TEST_F(Screen, SerialPortThroughTheGateway) {
