@@ -577,10 +577,10 @@ int dmend() {
   return 0;
 }
 
-int dmempty() {
-  if (dbcget(DBCCMPS) <= 1 && dbcget(DBCDEFS) == 0 && dbcget(DBCITEMS) == 0 && dbcget(DBCNETS) == 0 &&
-      dbcget(DBCPINS) == 0)
-    return 0;
+namespace {
+
+// Clears to the empty database whatever the counts say.
+int emptydb() {
   dmsetmod(0);
   dmclsfil();
   if (vminit(1) != 0) return -99;
@@ -594,6 +594,15 @@ int dmempty() {
   if (dmnewdef(&d) != 0) return -99;
   b->cmpdef = d->selfidx;
   return 0;
+}
+
+}  // namespace
+
+int dmempty() {
+  if (dbcget(DBCCMPS) <= 1 && dbcget(DBCDEFS) == 0 && dbcget(DBCITEMS) == 0 && dbcget(DBCNETS) == 0 &&
+      dbcget(DBCPINS) == 0)
+    return 0;
+  return emptydb();
 }
 
 int dmclrall() {
@@ -614,8 +623,11 @@ int dmlodall(const char* name) {
   }
   int rc = loadbody(name, type);
   if (rc != 0) {
+    // The counts in memory may be a refused file's, which can make the
+    // database look empty while its slots hold that file's records: clear
+    // it in any case, then store the board tables as dmclrall does.
     dmclsfil();
-    if (dmclrall() != 0) rc = -99;
+    if (emptydb() != 0 || dmrsttbl() != 0) rc = -99;
   }
   dmsetmod(prev);
   return rc;

@@ -598,6 +598,33 @@ TEST_F(Dbfile, HostileBoardTableElementsAreRefused) {
   EXPECT_TRUE(ccclean());
 }
 
+TEST_F(Dbfile, RefusedFileWithOnlyItsBoardComponentLeavesTheEmptyBoard) {
+  // Counts of 1, 0, 0, 0, 0 make the database look empty once the counts
+  // are read, while the slots hold the refused file's records.
+  struct Case {
+    const char* what;
+    int16_t selfidx;  // component 0's own index as stored
+    int16_t cmpdef;   // its definition
+  } cases[] = {{"claims index 5", 5, -1}, {"deleted", static_cast<int16_t>(0x8000), -1},
+               {"definition 3", 0, 3}};
+  for (const Case& c : cases) {
+    Fixboard b = fixbare();
+    b.cmps.push_back(Fixcmp{});
+    b.cmps[0].selfidx = c.selfidx;
+    b.cmps[0].cmpdef = c.cmpdef;
+    spit(dir / "B1.PCB", fixwrite103(b));
+    EXPECT_EQ(dmlodall("B1.PCB"), -99) << c.what;
+    EXPECT_EQ(dbcget(DBCCMPS), 1) << c.what;
+    EXPECT_EQ(dbcget(DBCDEFS), 1) << c.what;
+    EXPECT_EQ(dbcget(DBCITEMS), 1) << c.what;
+    EXPECT_TRUE(ccclean()) << c.what;
+    Pelword* w = nullptr;
+    int n = 0;
+    EXPECT_EQ(dmgetsst(&w, &n), 0) << c.what;
+    EXPECT_EQ(dmgetlpm(&w, &n), 0) << c.what;
+  }
+}
+
 // ---- probes ------------------------------------------------------------------
 
 TEST_F(Dbfile, ProbesReportTheVersion) {
