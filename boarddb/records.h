@@ -239,6 +239,7 @@ struct Typectl {
   int32_t used;       // slots 0 to used - 1 exist, live or deleted
   int32_t limit;      // slot limit: the capacity of an array type, 0x7fff for a paged one
   int32_t perpage;    // records per page: page size / record size
+  uint32_t ppmul;     // 2^32 / perpage + 1: index / perpage as a multiply (dmpgof)
   int32_t swpstart;   // first page of the type's area in the swap file
   int32_t swpsize;    // pages of that area
   int16_t freehead;   // head of the free list, -1 empty
@@ -247,6 +248,12 @@ struct Typectl {
   uint64_t onfree[(DMMAXSLOT + 1) / 64];  // bit per slot: on the free list
 };
 extern Typectl dmtctl[DMNTYPES];
+
+// The page of a paged type's slot, index / perpage without a division: exact
+// for every slot (below 2^15) since perpage is at most 2^14 / 16.
+inline int32_t dmpgof(const Typectl& t, int32_t index) {
+  return static_cast<int32_t>((static_cast<uint64_t>(static_cast<uint32_t>(index)) * t.ppmul) >> 32);
+}
 
 // Fetch mode: 0 mark-on-fetch (a fetched paged record's page is marked
 // dirty), 1 read-only.
@@ -257,6 +264,9 @@ extern int dmrdonly;
 
 // The fetch path past the resident case (out-of-line).
 int dmgetslow(int type, int index, void** rec);
+// A slot in use of a paged type on a page other than the type's last page
+// (boarddb/vmem): as dmgetslow, with the page marked dirty when mark is set.
+int vmrecget(int type, int index, int mark, void** rec);
 
 // The record's address in *rec (null on failure): 0; -1 for an index outside
 // the slots in use; -99 for a page that cannot be fetched or a bad type.
@@ -268,9 +278,10 @@ inline int dmgetrec(int type, int index, void** rec) {
         *rec = t.array + index * dmrecsiz[type];
         return 0;
       }
-      // The type's last page first: a run of fetches on one page costs no search.
+      // The type's last page at the head of the ring: a run of fetches on one
+      // page costs no search and leaves the ring's order as it is.
       Vmpage* n = t.lastpg;
-      if (n && n->type == type && n->page >= 0) {
+      if (n == vmstate.head && n && n->type == type && n->page >= 0) {
         const unsigned off = static_cast<unsigned>(index - n->page * t.perpage);
         if (off < static_cast<unsigned>(t.perpage)) {
           if (!dmrdonly) n->dirty = 1;
@@ -278,6 +289,7 @@ inline int dmgetrec(int type, int index, void** rec) {
           return 0;
         }
       }
+      return vmrecget(type, index, !dmrdonly, rec);
     }
   }
   return dmgetslow(type, index, rec);

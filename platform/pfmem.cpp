@@ -96,8 +96,9 @@ struct Emhandle {
 
 // What a frame slot holds.
 struct Emslot {
-  int handle = -1;   // -1 nothing mapped
-  int logical = -1;  // logical page of that handle
+  int handle = -1;           // -1 nothing mapped
+  int logical = -1;          // logical page of that handle
+  uint8_t* page = nullptr;   // that page's storage while mapped
 };
 
 struct Ems {
@@ -272,7 +273,7 @@ uint8_t ems_map(uint16_t handle, uint8_t slot, uint16_t logical) {
   slotrelease(e, slot);
   uint8_t* page = pagestore(e, handle, logical);
   if (e.noalias) std::memcpy(slotbytes(e, slot), page, EMS_PAGE);
-  e.slots[slot] = Emslot{handle, logical};
+  e.slots[slot] = Emslot{handle, logical, page};
   return 0;
 }
 
@@ -291,7 +292,7 @@ uint8_t* ems_slot(uint8_t slot) {
   Ems& e = emsget();
   if (slot >= EMS_SLOTS) return nullptr;
   const Emslot& m = e.slots[slot];
-  if (!e.noalias && m.handle >= 0) return pagestore(e, m.handle, m.logical);
+  if (!e.noalias && m.handle >= 0) return m.page;
   return slotbytes(e, slot);
 }
 

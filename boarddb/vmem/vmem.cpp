@@ -98,7 +98,12 @@ void vmpushtl(Vmpage* n) {
 }
 
 void vmtohead(Vmpage* n) {
-  if (vmstate.head == n) return;
+  Vmpage* h = vmstate.head;
+  if (h == n) return;
+  if (h->prev == n) {  // the least recently used node: turning the ring is enough
+    vmstate.head = n;
+    return;
+  }
   vmunlink(n);
   vmpushhd(n);
 }
@@ -191,6 +196,7 @@ void tcreset() {
     c.swpstart = 0;
     c.swpsize = 0;
     c.perpage = vmstate.pagesize / dmrecsiz[t];
+    c.ppmul = static_cast<uint32_t>((uint64_t(1) << 32) / static_cast<uint32_t>(c.perpage) + 1);
     c.lastpg = dmpaged[t] ? vmstate.head : nullptr;
     c.bufidx = DMNONE;
     c.recbuf = nullptr;
@@ -336,6 +342,40 @@ int vmend() {
   return 0;
 }
 
+namespace {
+// A page found in the ring becomes the most recently used and the type's last
+// page; in expanded-memory mode it is mapped into the type's frame slot unless
+// it is the last page already (which the slot still shows). false when the
+// mapping fails.
+bool vmtouch(Vmpage* hit, Typectl& tc, int type) {
+  if (vmstate.emsmode && hit != tc.lastpg && emmap(vmslot(type), hit->source, &hit->buffer) != 0) {
+    emrestore(type);
+    return false;
+  }
+  vmtohead(hit);
+  tc.lastpg = hit;
+  return true;
+}
+}  // namespace
+
+int vmrecget(int type, int index, int mark, void** rec) {
+  Typectl& tc = dmtctl[type];
+  const int32_t page = dmpgof(tc, index);
+  Vmpage* n = page < kMaxPages ? pgtab[type][page] : nullptr;
+  if (n) {
+    if (!vmtouch(n, tc, type)) {
+      *rec = nullptr;
+      return -99;
+    }
+  } else if (vmgetpg(type, page, &n) != 0 || !n->buffer) {
+    *rec = nullptr;
+    return -99;
+  }
+  if (mark) n->dirty = 1;
+  *rec = n->buffer + (index - page * tc.perpage) * dmrecsiz[type];
+  return 0;
+}
+
 int vmgetpg(int type, int page, Vmpage** node) {
   if (node) *node = nullptr;
   if (page < 0 || type < 0 || type >= DMNTYPES || !vmstate.head) return -99;
@@ -346,47 +386,44 @@ int vmgetpg(int type, int page, Vmpage** node) {
   Vmpage* hit = pgtab[type][page];
 
   if (hit) {
-    if (vmstate.emsmode && hit != tc.lastpg && emmap(slot, hit->source, &hit->buffer) != 0) {
-      emrestore(type);
-      return -99;
-    }
-  } else {
-    // Least recently used first; another type's last page is never taken, so
-    // record pointers of the other types stay valid.
-    Vmpage* v = vmstate.head->prev;
-    int32_t i = 0;
-    for (; i < vmstate.nnodes; i++, v = v->prev)
-      if (!otherlast(v, type) && (vmstate.emsmode || v->buffer)) break;
-    if (i == vmstate.nnodes) return -99;
-    if (vmstate.emsmode && emmap(slot, v->source, &v->buffer) != 0) {
-      emrestore(type);
-      return -99;
-    }
-    if (v->dirty) {
-      if (vmswpout(v->type, v->page, v->buffer) != 0) {
-        emrestore(type);
-        return -99;
-      }
-      v->dirty = 0;
-    }
-    vmpoison(v->buffer);
-    if (page < tc.swpsize && vmstate.swph >= 0) {
-      if (!swpseek(tc.swpstart + page) || !swpread(v->buffer)) {
-        pgdrop(v);
-        v->page = -1;  // its old page is safe in the swap file; it now holds nothing
-        emrestore(type);
-        return -99;
-      }
-    }
-    pgdrop(v);
-    v->type = static_cast<int16_t>(type);
-    v->page = static_cast<int16_t>(page);
-    pgtab[type][page] = v;
-    hit = v;
+    if (!vmtouch(hit, tc, type)) return -99;
+    if (node) *node = hit;
+    return 0;
   }
-  vmtohead(hit);
-  tc.lastpg = hit;
-  if (node) *node = hit;
+  // Least recently used first; another type's last page is never taken, so
+  // record pointers of the other types stay valid.
+  Vmpage* v = vmstate.head->prev;
+  int32_t i = 0;
+  for (; i < vmstate.nnodes; i++, v = v->prev)
+    if (!otherlast(v, type) && (vmstate.emsmode || v->buffer)) break;
+  if (i == vmstate.nnodes) return -99;
+  if (vmstate.emsmode && emmap(slot, v->source, &v->buffer) != 0) {
+    emrestore(type);
+    return -99;
+  }
+  if (v->dirty) {
+    if (vmswpout(v->type, v->page, v->buffer) != 0) {
+      emrestore(type);
+      return -99;
+    }
+    v->dirty = 0;
+  }
+  vmpoison(v->buffer);
+  if (page < tc.swpsize && vmstate.swph >= 0) {
+    if (!swpseek(tc.swpstart + page) || !swpread(v->buffer)) {
+      pgdrop(v);
+      v->page = -1;  // its old page is safe in the swap file; it now holds nothing
+      emrestore(type);
+      return -99;
+    }
+  }
+  pgdrop(v);
+  v->type = static_cast<int16_t>(type);
+  v->page = static_cast<int16_t>(page);
+  pgtab[type][page] = v;
+  vmtohead(v);
+  tc.lastpg = v;
+  if (node) *node = v;
   return 0;
 }
 

@@ -290,6 +290,75 @@ TEST_P(PageRing, NoReusableBufferFailsInsteadOfLooping) {
   EXPECT_EQ(0, dmgetrec(DMPIN, 0, &v));
 }
 
+// The ring from the head: (type, page) of each node, most recently used first.
+std::vector<std::pair<int, int>> ringorder() {
+  std::vector<std::pair<int, int>> r;
+  Vmpage* n = vmstate.head;
+  for (int i = 0; i < vmstate.nnodes; i++, n = n->next) r.emplace_back(n->type, n->page);
+  return r;
+}
+
+TEST_P(PageRing, FetchesKeepTheRingInUseOrderAndTakeTheLeastRecentlyUsed) {
+  smallring();
+  ASSERT_EQ(0, vminit(0));
+  ASSERT_EQ(6, vmstate.nnodes);
+  using P = std::vector<std::pair<int, int>>;
+  int16_t idx;
+  void* v;
+  for (int t = 1; t < 4; t++) ASSERT_EQ(0, dmallrec(t, &idx));
+  const int per = dmtctl[DMPIN].perpage;
+  auto newpage = [&] {
+    for (int i = 0; i < per; i++) ASSERT_EQ(0, dmallpin(&idx));
+  };
+  for (int p = 0; p < 4; p++) newpage();
+  // Pin page 0 went: the last pages of the other types are never taken.
+  EXPECT_EQ((P{{0, 3}, {0, 2}, {0, 1}, {3, 0}, {2, 0}, {1, 0}}), ringorder());
+  auto get = [&](int type, int index) { ASSERT_EQ(0, dmgetrec(type, index, &v)); };
+  get(DMPIN, per + 1);  // a hit in the middle
+  EXPECT_EQ((P{{0, 1}, {0, 3}, {0, 2}, {3, 0}, {2, 0}, {1, 0}}), ringorder());
+  get(DMPIC, 0);  // a hit on the least recently used node
+  EXPECT_EQ((P{{1, 0}, {0, 1}, {0, 3}, {0, 2}, {3, 0}, {2, 0}}), ringorder());
+  get(DMPIC, 0);  // and on the head
+  get(DMPIN, per);
+  EXPECT_EQ((P{{0, 1}, {1, 0}, {0, 3}, {0, 2}, {3, 0}, {2, 0}}), ringorder());
+  get(DMBLK, 0);
+  EXPECT_EQ((P{{2, 0}, {0, 1}, {1, 0}, {0, 3}, {0, 2}, {3, 0}}), ringorder());
+  newpage();  // the nets' last page is passed over
+  EXPECT_EQ((P{{0, 4}, {2, 0}, {0, 1}, {1, 0}, {0, 3}, {3, 0}}), ringorder());
+  get(DMPIN, 2);  // back from the swap file
+  EXPECT_EQ((P{{0, 0}, {0, 4}, {2, 0}, {0, 1}, {1, 0}, {3, 0}}), ringorder());
+  for (int i = dmtctl[DMPIN].used - 1; i >= 0; i--) {
+    get(DMPIN, i);
+    ASSERT_EQ(i, dmgetsix(DMPIN, v));
+  }
+  for (int t = 1; t < 4; t++) {
+    get(t, 0);
+    EXPECT_EQ(0, dmgetsix(t, v));
+  }
+}
+
+TEST_P(PageRing, EverySlotLandsOnItsPageAndPlace) {
+  ASSERT_EQ(0, vminit(0));
+  for (int t = 0; t < 4; t++) {
+    const Typectl& c = dmtctl[t];
+    for (int32_t i = 0; i < DMMAXSLOT; i++) ASSERT_EQ(i / c.perpage, dmpgof(c, i)) << t << " " << i;
+  }
+  // Every slot of a type read back through the ring after a sweep of all of them.
+  int16_t idx;
+  for (int i = 0; i < dmtctl[DMPIC].perpage * 3 + 7; i++) {
+    ASSERT_EQ(0, dmallpic(&idx));
+    Picrec* r;
+    ASSERT_EQ(0, dmgetpic(idx, &r));
+    r->picowner = static_cast<int16_t>(i ^ 0x5a5);
+  }
+  for (int i = dmtctl[DMPIC].used - 1; i >= 0; i--) {
+    Picrec* r;
+    ASSERT_EQ(0, dmgetpic(i, &r));
+    EXPECT_EQ(i, r->selfidx);
+    EXPECT_EQ(i ^ 0x5a5, r->picowner);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PageRing, ::testing::Values(Mode::ems, Mode::conv), modename);
 
 // ---- expanded memory that does not alias its frame slots -------------------
