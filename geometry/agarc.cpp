@@ -382,7 +382,7 @@ int16_t agdtarci(Agarc* a, int16_t cx, int16_t cy, int16_t d) {
 int16_t agdpyar(Agarc* a, int n, const int16_t* v) {
   int64_t m = INT64_MAX;
   for (int i = 0; i < n; i++) {
-    int j = (i + 1) % n;
+    int j = i + 1 == n ? 0 : i + 1;
     int64_t s = agsqlsar(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], a);
     if (s < m) m = s;
   }
@@ -416,7 +416,7 @@ int agopyar(Agarc* a, int n, const int16_t* v, int16_t xmin, int16_t ymin, int16
   linebox(a, bl);
   if (ringapart(bl, xmin, ymin, xmax, ymax)) return 0;
   for (int i = 0; i < n; i++) {
-    int j = (i + 1) % n;
+    int j = i + 1 == n ? 0 : i + 1;
     if (agtlsar(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], a)) return 1;
   }
   bool ends = a->x1 >= xmin && a->x1 <= xmax && a->y1 >= ymin && a->y1 <= ymax &&

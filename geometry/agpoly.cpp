@@ -109,11 +109,13 @@ int agdlnode(Agnode* list, Agnode* node) {
 // ---- rings ----------------------------------------------------------------------
 
 // Edge i of a ring: vertex i to vertex i + 1 (the last back to vertex 0).
-#define EDGE(v, n, i) v[2 * (i)], v[2 * (i) + 1], v[2 * (((i) + 1) % (n))], v[2 * (((i) + 1) % (n)) + 1]
+// (The wrap is a comparison, not a division: these loops are the hot ones.)
+#define NEXTV(n, i) ((i) + 1 == (n) ? 0 : (i) + 1)
+#define EDGE(v, n, i) v[2 * (i)], v[2 * (i) + 1], v[2 * NEXTV(n, i)], v[2 * NEXTV(n, i) + 1]
 
 int agptonpy(int16_t px, int16_t py, int n, const int16_t* v) {
   for (int i = 0; i < n; i++)
-    if (agptonls(EDGE(v, n, i), px, py) < 5) return 1;
+    if (agw::ptonls(EDGE(v, n, i), px, py) < 5) return 1;
   return 0;
 }
 
@@ -164,7 +166,7 @@ int agocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
   int32_t h = (int32_t(d) + 1) >> 1;
   if (!agw::bbls(xmin, ymin, xmax, ymax, cx - h, cy - h, cx + h, cy + h)) return 0;
   for (int i = 0; i < n; i++)
-    if (agolsci(EDGE(v, n, i), cx, cy, d) != 0) return 1;
+    if (agw::olsci(EDGE(v, n, i), cx, cy, d) != 0) return 1;
   return agoptpy(cx, cy, n, v, xmin, ymin, xmax, ymax);
 }
 
@@ -193,9 +195,51 @@ int agopyci(int n, const int16_t* v, int16_t xmin, int16_t ymin, int16_t xmax, i
 }
 
 int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
-  int16_t m = AGDMAX;
+  // The least agdlsci over the edges without a square root per edge: an edge
+  // starting outside gives sqrt(S) - r, rising with its squared distance S,
+  // so only the least S counts; an edge with both ends inside gives r -
+  // sqrt(M), falling with the farther end's squared distance M, so only the
+  // greatest M counts; an edge leaving the circle gives 0, the least there is.
+  const int64_t rr = (int64_t(d) * d + 3) / 4;
+  const int64_t r = (int64_t(d) + 1) / 2;
+  int64_t least = INT64_MAX, mostM = -1;
+  bool outside = false;
+  // First the ends: the edges starting inside, and the least squared
+  // distance of an end outside, which bounds the least S from above.
   for (int i = 0; i < n; i++) {
-    int16_t g = agdlsci(EDGE(v, n, i), cx, cy, d);
+    int64_t s1 = sq(int64_t(v[2 * i]) - cx) + sq(int64_t(v[2 * i + 1]) - cy);
+    if (s1 > rr) {
+      outside = true;
+      if (s1 < least) least = s1;
+      continue;
+    }
+    int j = NEXTV(n, i);
+    int64_t s2 = sq(int64_t(v[2 * j]) - cx) + sq(int64_t(v[2 * j + 1]) - cy);
+    if (s2 > rr) return 0;
+    int64_t m = s1 > s2 ? s1 : s2;
+    if (m > mostM) mostM = m;
+  }
+  int16_t m = AGDMAX;
+  if (outside) {
+    // An edge whose box lies farther than the bound cannot give a smaller S
+    // (its S is at least its box distance squared less the truncation).
+    int64_t leastS = least;
+    for (int i = 0; i < n; i++) {
+      int j = NEXTV(n, i);
+      int64_t x1 = v[2 * i], y1 = v[2 * i + 1], x2 = v[2 * j], y2 = v[2 * j + 1];
+      int64_t s1 = sq(x1 - cx) + sq(y1 - cy);
+      if (s1 <= rr) continue;
+      int64_t xl = x1 < x2 ? x1 : x2, xh = x1 < x2 ? x2 : x1, yl = y1 < y2 ? y1 : y2, yh = y1 < y2 ? y2 : y1;
+      int64_t bx = xl - cx > cx - xh ? xl - cx : cx - xh, by = yl - cy > cy - yh ? yl - cy : cy - yh;
+      bx = bx > 0 ? bx : 0, by = by > 0 ? by : 0;
+      if (bx * bx + by * by > leastS) continue;
+      int64_t s = agw::sqlspt(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), cx, cy);
+      if (s < leastS) leastS = s;
+    }
+    m = agw::dist16(agw::isqrt(leastS) - r);
+  }
+  if (mostM >= 0) {
+    int16_t g = agw::dist16(r - agw::isqrt(mostM));
     if (g < m) m = g;
   }
   return m;

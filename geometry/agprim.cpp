@@ -11,67 +11,6 @@
 using agw::absv;
 using agw::sq;
 
-namespace agw {
-
-int64_t isqrt(int64_t n) {
-  if (n <= 0) return 0;
-  // Start above the root by doubling, then Newton steps from above.
-  int64_t g = 1;
-  for (int64_t t = n; t != 0; t >>= 2) g <<= 1;
-  int64_t prev;
-  do {
-    prev = g;
-    g = (prev + n / prev) >> 1;
-  } while (g < prev);
-  return prev;
-}
-
-int bbls(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-         int32_t x3, int32_t y3, int32_t x4, int32_t y4) {
-  int32_t ax0 = x1 < x2 ? x1 : x2, ax1 = x1 < x2 ? x2 : x1;
-  int32_t ay0 = y1 < y2 ? y1 : y2, ay1 = y1 < y2 ? y2 : y1;
-  int32_t bx0 = x3 < x4 ? x3 : x4, bx1 = x3 < x4 ? x4 : x3;
-  int32_t by0 = y3 < y4 ? y3 : y4, by1 = y3 < y4 ? y4 : y3;
-  if (ax1 < bx0 || bx1 < ax0 || ay1 < by0 || by1 < ay0) return 0;
-  return 1;
-}
-
-// D = u x v, N1 = u x w, N2 = v x w with u = P2 - P1, v = P4 - P3, w = P1 - P3.
-static int crosses(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                   int32_t x3, int32_t y3, int32_t x4, int32_t y4,
-                   int64_t* dout, int64_t* n2out) {
-  int64_t ux = int64_t(x2) - x1, uy = int64_t(y2) - y1;
-  int64_t vx = int64_t(x4) - x3, vy = int64_t(y4) - y3;
-  int64_t wx = int64_t(x1) - x3, wy = int64_t(y1) - y3;
-  int64_t d = ux * vy - uy * vx;
-  int64_t n1 = ux * wy - uy * wx;
-  int64_t n2 = vx * wy - vy * wx;
-  if (dout) *dout = d;
-  if (n2out) *n2out = n2;
-  if (d >= 0) return 0 <= n1 && n1 <= d && 0 <= n2 && n2 <= d;
-  return d <= n1 && n1 <= 0 && d <= n2 && n2 <= 0;
-}
-
-int crsls(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-          int32_t x3, int32_t y3, int32_t x4, int32_t y4) {
-  if (!bbls(x1, y1, x2, y2, x3, y3, x4, y4)) return 0;
-  return crosses(x1, y1, x2, y2, x3, y3, x4, y4, nullptr, nullptr);
-}
-
-int64_t sqlspt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py) {
-  int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
-  int64_t lx = int64_t(px) - x1, ly = int64_t(py) - y1;
-  int64_t len = dx * dx + dy * dy;
-  int64_t dot = dx * lx + dy * ly;
-  if (len == 0 || dot < 0) return lx * lx + ly * ly;
-  if (dot > len) return sq(int64_t(px) - x2) + sq(int64_t(py) - y2);
-  double t = double(dot) / double(len);
-  double ex = double(lx) - double(dx) * t;
-  double ey = double(ly) - double(dy) * t;
-  return static_cast<int64_t>(ex * ex + ey * ey);
-}
-
-}  // namespace agw
 
 int16_t agisqrt(int64_t n) {
   if (n < 0 || n > int64_t(32767) * 32767) return -1;
@@ -93,15 +32,7 @@ int16_t agdptpt(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 int agptonls(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t px, int16_t py) {
-  if (px == x1 && py == y1) return 1;
-  if (px == x2 && py == y2) return 2;
-  if (px < (x1 < x2 ? x1 : x2) || px > (x1 < x2 ? x2 : x1) ||
-      py < (y1 < y2 ? y1 : y2) || py > (y1 < y2 ? y2 : y1))
-    return 5;
-  if (x1 == x2 || y1 == y2) return 3;
-  int64_t a = (int64_t(y2) - y1) * (int64_t(px) - x1);
-  int64_t b = (int64_t(x2) - x1) * (int64_t(py) - y1);
-  return a == b ? 4 : 5;
+  return agw::ptonls(x1, y1, x2, y2, px, py);
 }
 
 int agrange(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int axis, int16_t* lo, int16_t* hi) {
@@ -169,14 +100,79 @@ int16_t agdprpt(int16_t px, int16_t py, int16_t x1, int16_t y1, int16_t x2, int1
   return agw::dist16(static_cast<int64_t>(d));
 }
 
-int16_t agdlspt(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t px, int16_t py) {
-  int16_t dist = 0;
-  switch (agfootls(x1, y1, x2, y2, px, py, &dist)) {
-    case 1: return agdptpt(x1, y1, px, py);
-    case 2: return agdptpt(x2, y2, px, py);
-    case 3: return dist;
-    default: return agdprpt(px, py, x1, y1, x2, y2);
+namespace {
+
+// One point-to-segment distance as agdlspt takes it (the nearest point by
+// agfootls, then a rounded-down end distance, an axis distance or the
+// truncated perpendicular distance), split into a key that orders such
+// distances cheaply and the 16-bit value, which costs a square root and is
+// taken only where it can matter.
+struct Ptls {
+  int kind;     // 1 an end (q the squared distance), 3 axis-parallel (q the distance), 4 perpendicular
+  int64_t q;
+  double num;   // perpendicular: |A px + B py + C|
+  double len;   // perpendicular: A * A + B * B
+  double key;   // the squared distance, to order candidates (exact but for the perpendicular's rounding)
+};
+
+inline void ptls(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t px, int16_t py, Ptls* c) {
+  int64_t ex, ey;  // the end taken, for kind 1
+  if (x1 == x2 && y1 == y2) {
+    ex = x1, ey = y1;
+  } else if (x1 == x2 || y1 == y2) {
+    // Axis-parallel: inside the range the fixed coordinates' difference, else
+    // the nearer end (a tie goes to the end).
+    bool runx = x1 != x2;
+    int16_t c0 = runx ? px : py, s = runx ? x1 : y1, e = runx ? x2 : y2;
+    int16_t lo = s < e ? s : e, hi = s < e ? e : s;
+    if (c0 >= lo && c0 <= hi) {
+      c->kind = 3;
+      c->q = absv(runx ? int64_t(py) - y1 : int64_t(px) - x1);
+      c->key = double(c->q) * double(c->q);
+      return;
+    }
+    if (absv(int64_t(c0) - s) >= absv(int64_t(c0) - e)) ex = x2, ey = y2;
+    else ex = x1, ey = y1;
+  } else {
+    int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+    int64_t dot = dx * (int64_t(px) - x1) + dy * (int64_t(py) - y1);
+    int64_t len = dx * dx + dy * dy;
+    if (dot < 0) {
+      ex = x1, ey = y1;
+    } else if (dot > len) {
+      ex = x2, ey = y2;
+    } else {
+      int64_t a = int64_t(y1) - y2, b = int64_t(x2) - x1;
+      int64_t cc = int64_t(x1) * y2 - int64_t(x2) * y1;
+      c->kind = 4;
+      c->num = double(absv(a * px + b * py + cc));
+      c->len = double(a * a + b * b);
+      c->key = c->num * c->num / c->len;
+      return;
+    }
   }
+  c->kind = 1;
+  c->q = sq(int64_t(px) - ex) + sq(int64_t(py) - ey);
+  c->key = double(c->q);
+}
+
+// The 16-bit value: the same arithmetic as agdptpt, agfootls and agdprpt.
+inline int16_t ptlsval(const Ptls& c) {
+  if (c.kind == 1) return agw::sqdist16(c.q);
+  if (c.kind == 3) return agw::dist16(c.q);
+  return agw::dist16(static_cast<int64_t>(c.num / std::sqrt(c.len)));
+}
+
+inline int64_t orient(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
+  return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+}  // namespace
+
+int16_t agdlspt(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t px, int16_t py) {
+  Ptls c;
+  ptls(x1, y1, x2, y2, px, py, &c);
+  return ptlsval(c);
 }
 
 int64_t agsqlspt(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t px, int16_t py) {
@@ -277,18 +273,116 @@ int agixlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
 
 int agxlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
             int16_t bx1, int16_t by1, int16_t bx2, int16_t by2) {
-  int which = 0;
-  int16_t x = 0, y = 0;
-  return agixlsls(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2, 0, &which, &x, &y) < AGXNONE;
+  // agixlsls gives a kind below 7 exactly when the two closed segments share
+  // a point (an end on the other, or a crossing): that test, with no meeting
+  // point to find, is four orientations and the ends' boxes, taken without
+  // branches (the answers of neighbouring pairs follow no pattern). Either
+  // way of meeting implies that the boxes overlap, so no box test comes first.
+  int64_t d1 = orient(bx1, by1, bx2, by2, ax1, ay1), d2 = orient(bx1, by1, bx2, by2, ax2, ay2);
+  int64_t d3 = orient(ax1, ay1, ax2, ay2, bx1, by1), d4 = orient(ax1, ay1, ax2, ay2, bx2, by2);
+  int16_t axl = ax1 < ax2 ? ax1 : ax2, axh = ax1 < ax2 ? ax2 : ax1, ayl = ay1 < ay2 ? ay1 : ay2, ayh = ay1 < ay2 ? ay2 : ay1;
+  int16_t bxl = bx1 < bx2 ? bx1 : bx2, bxh = bx1 < bx2 ? bx2 : bx1, byl = by1 < by2 ? by1 : by2, byh = by1 < by2 ? by2 : by1;
+  bool across = (((d1 > 0) & (d2 < 0)) | ((d1 < 0) & (d2 > 0))) & (((d3 > 0) & (d4 < 0)) | ((d3 < 0) & (d4 > 0)));
+  auto inb = [&](int16_t x, int16_t y) { return (x >= bxl) & (x <= bxh) & (y >= byl) & (y <= byh); };
+  auto ina = [&](int16_t x, int16_t y) { return (x >= axl) & (x <= axh) & (y >= ayl) & (y <= ayh); };
+  bool ends = ((d1 == 0) & inb(ax1, ay1)) | ((d2 == 0) & inb(ax2, ay2)) | ((d3 == 0) & ina(bx1, by1)) |
+              ((d4 == 0) & ina(bx2, by2));
+  return across | ends;
 }
+
+namespace {
+// The squared distance from a point to a segment in reals, without branches:
+// a key that orders the end-to-segment distances of agdlsls. d is the
+// segment's direction, len its squared length, l the point less the
+// segment's start, s1 and s2 the point's squared distances to the two ends.
+// Every value is an integer below 2^53 but the last quotient, so the key is
+// exact but for that quotient's rounding; *exact tells when it is exact all
+// the same (an end, or the foot on an axis-parallel segment, whose quotient
+// is a square over the square of the segment's length). *cross gets the
+// orientation of the point against the segment, exactly.
+inline double sqkey(double dx, double dy, double len, bool axis, double lx, double ly, double s1, double s2,
+                    double* cross, bool* exact) {
+  double dot = dx * lx + dy * ly;
+  double cr = dx * ly - dy * lx;
+  double perp = cr * cr / len;
+  *cross = cr;
+  bool atstart = dot <= 0, atend = !atstart & (dot >= len);
+  *exact = atstart | atend | (axis & (std::fabs(cr) < 9e7));
+  // Selected by weights of 0 and 1, which are exact, rather than by branches
+  // that neighbouring pairs would mispredict.
+  double w1 = atstart, w2 = atend;
+  return w1 * s1 + w2 * s2 + (1 - w1 - w2) * perp;
+}
+}  // namespace
 
 int16_t agdlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
                 int16_t bx1, int16_t by1, int16_t bx2, int16_t by2) {
-  if (agxlsls(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2)) return 0;
-  int16_t m = agdlspt(ax1, ay1, ax2, ay2, bx1, by1), d;
-  if ((d = agdlspt(ax1, ay1, ax2, ay2, bx2, by2)) < m) m = d;
-  if ((d = agdlspt(bx1, by1, bx2, by2, ax1, ay1)) < m) m = d;
-  if ((d = agdlspt(bx1, by1, bx2, by2, ax2, ay2)) < m) m = d;
+  // The four end-to-segment keys also give what agxlsls decides: the
+  // segments meet when they cross properly (each one's ends strictly on both
+  // sides of the other) or an end lies on the other segment (its key is 0,
+  // and only then, as the keys of points off a segment are at least
+  // 1 / its squared length).
+  const double a1x = ax1, a1y = ay1, a2x = ax2, a2y = ay2, b1x = bx1, b1y = by1, b2x = bx2, b2y = by2;
+  const double dax = a2x - a1x, day = a2y - a1y, dbx = b2x - b1x, dby = b2y - b1y;
+  const double la = dax * dax + day * day, lb = dbx * dbx + dby * dby;
+  const double lah = la > 0 ? la : 1, lbh = lb > 0 ? lb : 1;  // a point's keys take the start's branch
+  const bool axa = (ax1 == ax2) | (ay1 == ay2), axb = (bx1 == bx2) | (by1 == by2);
+  // The ends' squared distances to each other, shared by the keys.
+  const double e11 = (b1x - a1x) * (b1x - a1x) + (b1y - a1y) * (b1y - a1y);
+  const double e12 = (b2x - a1x) * (b2x - a1x) + (b2y - a1y) * (b2y - a1y);
+  const double e21 = (b1x - a2x) * (b1x - a2x) + (b1y - a2y) * (b1y - a2y);
+  const double e22 = (b2x - a2x) * (b2x - a2x) + (b2y - a2y) * (b2y - a2y);
+  bool ex[4];
+  double cr[4];
+  double k[4] = {
+      sqkey(dax, day, lah, axa, b1x - a1x, b1y - a1y, e11, e21, &cr[0], &ex[0]),
+      sqkey(dax, day, lah, axa, b2x - a1x, b2y - a1y, e12, e22, &cr[1], &ex[1]),
+      sqkey(dbx, dby, lbh, axb, a1x - b1x, a1y - b1y, e11, e12, &cr[2], &ex[2]),
+      sqkey(dbx, dby, lbh, axb, a2x - b1x, a2y - b1y, e21, e22, &cr[3], &ex[3]),
+  };
+  bool across = (((cr[0] > 0) & (cr[1] < 0)) | ((cr[0] < 0) & (cr[1] > 0))) &
+                (((cr[2] > 0) & (cr[3] < 0)) | ((cr[2] < 0) & (cr[3] > 0)));
+  int best = 0;
+  for (int i = 1; i < 4; i++) best = k[i] < k[best] ? i : best;
+  if (across | (k[best] == 0)) return 0;
+  // Otherwise the least of the four end-to-segment distances of agdlspt.
+  // Each is its true distance rounded down, but for the last bits of the
+  // reals in a perpendicular, and so is the least of them: away from an
+  // integer (by far more than those bits) the least key's square root gives
+  // it. On an integer it does when that key is exact and no inexact key lies
+  // below the next square (which might round below it).
+  double v = std::sqrt(k[best]), fl = std::floor(v);
+  if (v - fl > 1e-7 && v - fl < 1 - 1e-7) return agw::dist16(static_cast<int64_t>(fl));
+  if (v == fl && ex[best]) {
+    double lim = (v + 1) * (v + 1);
+    bool clear = true;
+    for (int i = 0; i < 4; i++) clear &= ex[i] | (k[i] >= lim);
+    if (clear) return agw::dist16(static_cast<int64_t>(fl));
+  }
+  // Near an integer: the values themselves. Ends (kind 1) rise with their
+  // exact squared distance, so only the least one's root is taken; axis
+  // distances (kind 3) are exact; a perpendicular (kind 4) is taken only
+  // when its key lies below the square of (the least so far + 1).
+  Ptls c[4];
+  ptls(ax1, ay1, ax2, ay2, bx1, by1, &c[0]);
+  ptls(ax1, ay1, ax2, ay2, bx2, by2, &c[1]);
+  ptls(bx1, by1, bx2, by2, ax1, ay1, &c[2]);
+  ptls(bx1, by1, bx2, by2, ax2, ay2, &c[3]);
+  int64_t q1 = -1;
+  int16_t m = AGDMAX;
+  for (const Ptls& e : c) {
+    if (e.kind == 1 && (q1 < 0 || e.q < q1)) q1 = e.q;
+    if (e.kind == 3 && agw::dist16(e.q) < m) m = agw::dist16(e.q);
+  }
+  if (q1 >= 0) {
+    int16_t d = agw::sqdist16(q1);
+    if (d < m) m = d;
+  }
+  for (const Ptls& e : c) {
+    if (e.kind != 4 || e.key >= (double(m) + 1) * (double(m) + 1)) continue;
+    int16_t d = ptlsval(e);
+    if (d < m) m = d;
+  }
   return m;
 }
 
@@ -343,13 +437,5 @@ int16_t agcrtls(int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax,
 }
 
 int agolsci(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t cx, int16_t cy, int16_t d) {
-  int32_t h = (int32_t(d) + 1) >> 1;
-  if (!agw::bbls(cx - h, cy - h, cx + h, cy + h, x1, y1, x2, y2)) return 0;
-  int64_t s = agw::sqlspt(x1, y1, x2, y2, cx, cy);
-  int64_t r = (int64_t(d) * d + 3) >> 2;
-  if (s > r) return 0;
-  if (s == r) return 1;
-  if (sq(int64_t(x1) - cx) + sq(int64_t(y1) - cy) >= r) return 1;
-  if (sq(int64_t(x2) - cx) + sq(int64_t(y2) - cy) < r) return 2;
-  return 1;
+  return agw::olsci(x1, y1, x2, y2, cx, cy, d);
 }

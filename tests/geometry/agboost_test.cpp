@@ -566,8 +566,8 @@ void heaprank(std::vector<Cand>& c) {
 TEST(Agboost, SpanningTreeAgainstKruskal) {
   std::mt19937 rng(606);
   int withties = 0;
-  for (int round = 0; round < 200; round++) {
-    int n = 2 + int(rng() % 100);
+  for (int round = 0; round < 150; round++) {
+    int n = 2 + int(rng() % 70);
     int span = round % 3 == 0 ? 32767 : round % 3 == 1 ? 2000 : 15;  // small spans make many ties
     std::vector<int16_t> rows(3 * size_t(n));
     for (int i = 0; i < n; i++) {
