@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boarddb/blocks.h"
+#include "boarddb/dbfile.h"
 #include "boarddb/query.h"
 
 namespace {
@@ -302,6 +303,26 @@ int dmxfpart(Cmprec* cmp, double factor, int withdef, int mode) {
     if (rc != 0) return rc;
   }
   return 0;
+}
+
+int dmsettl(Cmprec* cmp, const char* text) {
+  if (dbpget(DBPDBTYPE) != DBTYPSCH) return 0;
+  if (!cmp || !text) return -99;
+  int layer = -1, count = 0, index = 0;
+  Pelword* words = nullptr;
+  const int rc = dmfndopc(17, cmp, 0x808e, "", &layer, &count, &words, &index);
+  if (rc != 0) return rc;
+  // Four text words follow the opcode word; an element cut short by the end
+  // of its block keeps the words it has.
+  const int nw = count - index - 1 < 4 ? count - index - 1 : 4;
+  if (nw <= 0 || (static_cast<uint16_t>(words[index + 1].first) >> 8) != 0) return 0;
+  const size_t len = strnlen(text, 16);
+  auto at = [&](size_t k) -> unsigned char { return k < len ? static_cast<unsigned char>(text[k]) : 0; };
+  for (int w = 0; w < nw; w++) {
+    const size_t k = 4 * static_cast<size_t>(w);
+    words[index + 1 + w] = pkword(at(k), at(k + 1), at(k + 2), at(k + 3));
+  }
+  return dmdirblk(words) == 0 ? 0 : -99;
 }
 
 int dmrentxt(Cmprec* cmp, const char* oldtxt, const char* newtxt) {

@@ -123,6 +123,12 @@ int dmcpynam(char* field, const char* text, int length);
 int dmcmpnam(const char* a, const char* b, int length);
 
 // ---- element lists of a placed part ---------------------------------------
+// Schematic databases only (dbtype 10): when the 16-character text of the
+// element 0x808e in the kind-17 parameter items of the component's definition
+// is empty, stores the first 16 characters of text there, packed, and marks
+// the block dirty. The search's -1 (not found) or -99, else 0; 0 at once for
+// a layout database.
+int dmsettl(Cmprec* cmp, const char* text);
 // Scales a placed part's pictures by factor: unless mode is 1 its kind-6
 // items; with withdef 1 also the definition's kind-18 (mode 1) or kind-9
 // pictures (sizes too) and its kind-17 parameters. 0, or the first -99.

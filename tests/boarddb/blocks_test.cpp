@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "boarddb/blocks.h"
+#include "boarddb/dbfile.h"
 #include "boarddb/elements.h"
 #include "boarddb/query.h"
 #include "vmfixture.h"
@@ -868,6 +869,35 @@ TEST_P(Part, RenameTextToALongerOne) {
                         W(0x80a2, 0), W(20, 20), pl, W(0x5232, 0)},
                        1, W(0x8005, it))),
             hex(content(item(it).firstblk)));
+}
+
+TEST_P(Part, SchematicTextGoesIntoAnEmptyTextElementOnly) {
+  const int16_t oldtype = dbpget(DBPDBTYPE);
+  // A layout database: nothing to do, whatever the definition holds.
+  dbpset(DBPDBTYPE, DBTYPLAY);
+  EXPECT_EQ(0, dmsettl(cmp, "74LS00"));
+  dbpset(DBPDBTYPE, DBTYPSCH);
+  EXPECT_EQ(-1, dmsettl(cmp, "74LS00"));  // no parameter items
+  Pts parm({W(0x8091, 0), W(0, 1), W(0x808e, 0), W(0, 0), W(0, 0), W(0, 0), W(0, 0), W(0x4100, 0)});
+  ASSERT_EQ(0, dmnewpic(17, cmp, 8, parm.head, 126));
+  const int16_t b = item(def->parmpic).firstblk;
+  EXPECT_EQ(0, dmsettl(cmp, "A-LONG-PART-NAME-CUT"));
+  evictall();  // the text reached the block's pieces
+  std::vector<Pelword> got = content(b);
+  EXPECT_EQ(hex({W(0x808e, 0), W(0x412d, 0x4c4f), W(0x4e47, 0x2d50), W(0x4152, 0x542d), W(0x4e41, 0x4d45),
+                 W(0x4100, 0)}),
+            hex(std::vector<Pelword>(got.begin() + 4, got.begin() + 10)));
+  // Not empty any more: kept.
+  EXPECT_EQ(0, dmsettl(cmp, "OTHER"));
+  EXPECT_WORD(W(0x412d, 0x4c4f), content(b)[5]);
+  // A short text is padded with zero bytes.
+  Pelword* w = nullptr;
+  ASSERT_EQ(0, dmgetblk(b, &w));
+  for (int k = 5; k < 9; k++) w[k] = W(0, 0);
+  EXPECT_EQ(0, dmsettl(cmp, "U1"));
+  got = content(b);
+  EXPECT_EQ(hex({W(0x5531, 0), W(0, 0), W(0, 0), W(0, 0)}), hex(std::vector<Pelword>(got.begin() + 5, got.begin() + 9)));
+  dbpset(DBPDBTYPE, oldtype);
 }
 
 TEST_P(Part, ScalePlacedPart) {
