@@ -351,7 +351,8 @@ void cvpintypes(Cmprec* cmp) {
 }
 
 // Element 0x8091 of version 100: numbers become texts of two words.
-void cvvalues(Cmprec* cmp) {
+// -99 when the texts could not be stored (the numbers are then kept).
+int cvvalues(Cmprec* cmp) {
   int layer = 0, count = 0;
   Pelword* w = nullptr;
   int at = -1;
@@ -366,23 +367,23 @@ void cvvalues(Cmprec* cmp) {
     }
     if (at < 0) rc = dmnxppic(KPARM, cmp, DMDIRALL, &layer, &count, &w);
   }
-  if (at < 0) return;
+  if (at < 0) return 0;
   const int16_t handle = dmcurs.parms.handle;
   Pelword* el = nullptr;
   int len = 0;
-  if (dmelmext(w, count, at + 1, &el, &len) != 0) return;
+  if (dmelmext(w, count, at + 1, &el, &len) != 0) return 0;
   int flags = 0;
-  if (dmgetatr(cmp, DMATRFLAGS, &flags) != 0) return;
+  if (dmgetatr(cmp, DMATRFLAGS, &flags) != 0) return 0;
   const int32_t c = len >= 2 ? el[1].first : -1, d = len >= 2 ? el[1].second : -1;
   const int64_t nv = c >= 0 && d >= 0 ? int64_t{c} * d : -1;
   const int64_t oldlen = nv >= 0 ? nv / 2 + nv % 2 + 2 * int64_t{d} + 4 : -1;
-  if (nv < 0) return;  // negative counts: nothing to convert
+  if (nv < 0) return 0;  // negative counts: nothing to convert
   if (len < oldlen) {
     if (len >= count) dmdelblk(KPARM, cmp, w);
     else dmdelwrd(w, at, len);
-    return;
+    return 0;
   }
-  if ((flags & 8) || len > oldlen) return;
+  if ((flags & 8) || len > oldlen) return 0;
   const int vstart = at + 2 * d + 4;
   const int nwords = static_cast<int>(nv / 2 + nv % 2);
   Ptlist list;
@@ -394,14 +395,15 @@ void cvvalues(Cmprec* cmp) {
     list.text(buf);
     if (std::strlen(buf) <= 3) list.add(0, 0);
   }
-  if (list.bad || list.n != 2 * nv) return;
+  if (list.bad || list.n != 2 * nv) return -99;
   // The texts go in behind the numbers first; the numbers go only then.
   Pelword* blk = nullptr;
-  if (dmgetblk(handle, &blk) != 0) return;
-  if (dminswrd(blk + 2, vstart + nwords, list.n, list.head) != 0) return;
-  if (dmgetblk(handle, &blk) != 0) return;
-  if (dmdelwrd(blk + 2, vstart, nwords) != 0) return;
+  if (dmgetblk(handle, &blk) != 0) return -99;
+  if (dminswrd(blk + 2, vstart + nwords, list.n, list.head) != 0) return -99;
+  if (dmgetblk(handle, &blk) != 0) return -99;
+  if (dmdelwrd(blk + 2, vstart, nwords) != 0) return -99;
   dmputatr(cmp, DMATRFLAGS, flags | 8);
+  return 0;
 }
 
 // Element 0x808e of schematic files below 102: group names, made from 0x8091.
@@ -435,7 +437,7 @@ void cvgroups(Cmprec* cmp) {
   Ptlist list;
   list.add(OPGROUPS, 0);
   list.text(name.data());
-  while (list.n < 5) list.add(0, 0);
+  while (!list.bad && list.n < 5) list.add(0, 0);
   for (int32_t g = 1; g <= c; g++) list.text(rowname(g).c_str());
   if (list.bad) return;
   dmnewpic(KPARM, cmp, list.n, list.head, DMLAYNONE);
@@ -482,8 +484,10 @@ void cvcomponent(int v, int k) {
       cvpintypes(cmp);
     }
   } else {
-    if (v == 100) cvvalues(cmp);
-    if (v <= 101) cvgroups(cmp);
+    // Values left as numbers by a failed store would look too short to the
+    // group step, which removes short value elements: it waits.
+    const bool kept = v == 100 && cvvalues(cmp) != 0;
+    if (v <= 101 && !kept) cvgroups(cmp);
   }
   if (v <= 102) cvarcs(cmp);
 }

@@ -648,3 +648,54 @@ TEST_F(Convmem, AddTextAndPutAttribute) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value texts of a schematic definition made in memory: when the texts
+// cannot be stored the numbers stay.
+TEST_F(Convmem, ValueTextsThatCannotBeStoredKeepTheNumbers) {
+  dmend();
+  ASSERT_EQ(dminit(10), 0);
+  Defrec* d = nullptr;
+  ASSERT_EQ(dmnewdef(&d), 0);
+  const int def = d->selfidx;
+  Cmprec* c = nullptr;
+  ASSERT_EQ(dmnewcmp(&c), 0);
+  c->cmpdef = static_cast<int16_t>(def);
+  c->cmpx2 = c->cmpy2 = 100;
+  const int ci = c->selfidx;
+  ASSERT_EQ(dmputdnm(c, "VALS"), 0);
+  const std::vector<Pelword> old = pws({fixop(0x8091, 0), fixpt(2, 1), fixpt(5, 6), fixplace(0, 20, 0), fixpt(7, 8),
+                                        fixplace(0, 20, 0), fixpt(7, -12345)});
+  Dmptnode* list = nullptr;
+  for (Pelword w : old) ASSERT_EQ(dmaddpt(&list, w.first, w.second), 0);
+  ASSERT_EQ(dmnewpic(17, c, static_cast<int>(old.size()), list, 126), 0);
+  dmfrepts(&list);
+  bool done = false;
+  for (long n = 0; n < 100 && !done; n++) {
+    pftestfailalloc(n);
+    EXPECT_EQ(dmconvrt(100, ci), 0);
+    pftestfailalloc(-1);
+    const std::vector<Pelword> now = parmelm(ci, 0x8091);
+    EXPECT_EQ(parmcount(ci, 0x8091), 1) << n;
+    int flags = 0;
+    ASSERT_EQ(dmgetatr(c, DMATRFLAGS, &flags), 0);
+    if (flags & 8) {
+      done = true;
+      EXPECT_EQ(now.size(), 10u) << n;
+    } else {
+      EXPECT_EQ(now, old) << n;
+    }
+    EXPECT_TRUE(ccclean()) << n;
+  }
+  EXPECT_TRUE(done);
+  // The group names may have failed with the last try: a further run makes
+  // them and leaves the texts alone.
+  const std::vector<Pelword> texts = parmelm(ci, 0x8091);
+  EXPECT_EQ(dmconvrt(100, ci), 0);
+  EXPECT_EQ(parmcount(ci, 0x808e), 1);
+  EXPECT_EQ(parmelm(ci, 0x8091), texts);
+  EXPECT_TRUE(ccclean());
+}
+
+}  // namespace
