@@ -71,21 +71,27 @@ void pllogs(Pfile* log, const std::string& text) {
 
 }  // namespace
 
+// A name's slot is its position: the separators between two names (blanks,
+// commas or both) move on by one slot, and every comma beyond the first of
+// them by one more, so "a,,c" puts c in slot 3 and "a b,c" puts c in slot 3
+// as "a,b,c" does; commas before the first name skip slots as well.
 void plsplit(const char* text, Pllist* list) {
-  int commas = 0;
-  int16_t pos = 0;
+  int run = 0;        // commas since the last name
+  int16_t slot = 0;   // slot of the last name
   std::string tok;
   auto put = [&]() {
     if (tok.empty()) return;
-    const int16_t slot = commas ? static_cast<int16_t>(1 + commas) : ++pos;
+    const int step = slot == 0 ? 1 + run : (run > 1 ? run : 1);
+    slot = static_cast<int16_t>(slot + step > INT16_MAX ? INT16_MAX : slot + step);
     list->push_back(Plslot{slot, tok.size() > PLNAMLEN ? tok.substr(0, PLNAMLEN) : tok});
     tok.clear();
+    run = 0;
   };
   for (const char* p = text;; p++) {
     if (!*p || *p == ' ' || *p == ',') {
       put();
       if (!*p) break;
-      if (*p == ',') commas++;
+      if (*p == ',') run++;
     } else {
       tok.push_back(*p);
     }

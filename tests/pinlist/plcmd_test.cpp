@@ -42,6 +42,11 @@ TEST_F(Plcmdline, NamesFillSlotsByPositionWithTheirExtensions) {
       {{"abc.pin", "*", "*", "out"}, {"1:ABC.PIN", "2:*.XRF", "3:*.PCB", "4:OUT.VRX"}, {"1:ABC.VRX"}},
       {{" x.lst ", "-q", "-R"}, {"1:X.LST"}, {"1:X.VRX"}},
       {{"a.pin", "@job"}, {"1:A.PIN", "2:@JOB.XRF"}, {"1:A.VRX"}},  // '@' within the names is a name
+      // Blanks and commas mixed: every name still takes its own position.
+      {{"a.pin", "b,c"}, {"1:A.PIN", "2:B.XRF", "3:C.PCB"}, {"1:A.VRX"}},
+      {{"a.pin,b", "c"}, {"1:A.PIN", "2:B.XRF", "3:C.PCB"}, {"1:A.VRX"}},
+      {{"a.pin,,c", "d"}, {"1:A.PIN", "3:C.PCB", "4:D.VRX"}, {"1:A.VRX"}},
+      {{",b"}, {"2:B.XRF"}, {"1:B.VRX"}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(parse(c.args), 0) << c.args[0];
