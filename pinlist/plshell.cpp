@@ -42,7 +42,8 @@ void plrunnam(const Pllist& in) {
   pl.name[PLN_PIN] = pin ? pin->name : "";
   pl.name[PLN_XRF] = xrf && xrf->name != "*.XRF" ? xrf->name : plfmt("%s.XRF", PLPROG);
   pl.name[PLN_LAY] = lay && lay->name != "*.PCB" ? lay->name : "LAYS.PCB";
-  pl.name[PLN_OUT] = out ? out->name : plforext(pl.name[PLN_PIN], ".VRX");
+  // An asterisk for the output stands for its default, as for the others.
+  pl.name[PLN_OUT] = out && out->name != "*.VRX" ? out->name : plforext(pl.name[PLN_PIN], ".VRX");
   pl.name[PLN_ALS] = plforext(pl.name[PLN_PIN], ".ALS");
   pl.name[PLN_LOG] = plfmt("%s.LOG", PLPROG);
 }
@@ -53,18 +54,22 @@ void pltitle() {
   uihltext(plfmt("^%s version %s^", PLPROG, PLVERS).c_str(), 0, -1, 0, 6);
 }
 
-// A line of the run screen: its row cleared to the end of the screen first.
-void plrowput(int row, const std::string& text) {
+// A line of the run screen: from the start of its row to the end of the
+// screen cleared first, or (rowonly) only its row.
+void plrowput(int row, const std::string& text, bool rowonly = false) {
   tssetcur(static_cast<int16_t>(row), 0);
-  tsclreos();
+  if (rowonly) tsclreol();
+  else tsclreos();
   tsputstr(text.c_str());
 }
 
-void plnamrows(int first) {
-  plrowput(first, plfmt("Pin List Filename  : %s", pl.name[PLN_PIN].c_str()));
-  plrowput(first + 2, plfmt("Cross-Ref Filename : %s", pl.name[PLN_XRF].c_str()));
-  plrowput(first + 4, plfmt("Layer Filename     : %s", pl.name[PLN_LAY].c_str()));
-  plrowput(first + 6, plfmt("Output Filename    : %s", pl.name[PLN_OUT].c_str()));
+// The four names of a translation from row first on. The batch mode clears
+// only their rows, so the key help on the last row stays for every line.
+void plnamrows(int first, bool rowonly) {
+  plrowput(first, plfmt("Pin List Filename  : %s", pl.name[PLN_PIN].c_str()), rowonly);
+  plrowput(first + 2, plfmt("Cross-Ref Filename : %s", pl.name[PLN_XRF].c_str()), rowonly);
+  plrowput(first + 4, plfmt("Layer Filename     : %s", pl.name[PLN_LAY].c_str()), rowonly);
+  plrowput(first + 6, plfmt("Output Filename    : %s", pl.name[PLN_OUT].c_str()), rowonly);
 }
 
 void plescrow() {
@@ -192,7 +197,7 @@ int plrun() {
 void plcmdrun() {
   pltitle();
   plrunnam(plcmd.in);
-  plnamrows(5);
+  plnamrows(5, false);
   plescrow();
   pl.name[PLN_BCF].clear();
   if (plchknam(pl.log, PLN_COUNT, pl.name, pllabels) == 0) plrun();
@@ -210,7 +215,7 @@ void plbatrun() {
   while (plrdbcf(pl.log, pl.bcf) == 0) {
     plrunnam(plcmd.in);
     pl.name[PLN_BCF] = plcmd.bcf;
-    plnamrows(7);
+    plnamrows(7, true);
     if (plchknam(pl.log, PLN_COUNT, pl.name, pllabels) != 0) {
       plfrelst(&plcmd.in);
       plfrelst(&plcmd.out);

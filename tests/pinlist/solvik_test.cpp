@@ -110,6 +110,12 @@ TEST_F(Solvik, DefaultNamesAndAsterisks) {
   const Runres r2 = run({"-q", "abc.pin,,board"});
   EXPECT_EQ(r2.status, 0);
   EXPECT_NE(get("ABC.VRX").find(crlf(vrxhead("ABC.PIN", "ABC.VRX", "ABC.PCB", "BOARD.PCB"))), std::string::npos);
+  // An asterisk for the output stands for the default output too.
+  fs::remove(work() / "ABC.VRX");
+  const Runres r3 = run({"-q", "abc.pin", "*", "*", "*"});
+  EXPECT_EQ(r3.status, 0);
+  EXPECT_FALSE(has("*.VRX"));
+  EXPECT_NE(get("ABC.VRX").find(crlf(vrxhead("ABC.PIN", "ABC.VRX", "ABC.PCB", "LAYS.PCB"))), std::string::npos);
 }
 
 TEST_F(Solvik, MissingInputsAreReported) {
@@ -154,6 +160,22 @@ TEST_F(Solvik, BatchLineNamingAFileTwiceIsSkipped) {
                                     "Exiting SOLVIK ...\n"));
   EXPECT_EQ(r.screenrow(5).substr(0, 21), "Batch file  : JOB.BCF");
   EXPECT_EQ(r.screenrow(7).substr(0, 26), "Pin List Filename  : C.PIN");
+}
+
+TEST_F(Solvik, BatchNameRowsLeaveTheKeyHelpOnTheLastRow) {
+  put("SOLVIK.XRF", kXref);
+  put("A.PIN", "(SYM,R\nDATA,2,R1\nPIN,,S,,,,1\n)\n");
+  put("JOB.BCF", "a.pin\n");
+  fs::create_symlink("/dev/full", work() / "A.VRX");
+  // The disk-full stop waits for a key that never comes: the screen of the
+  // running line is what the dump shows.
+  const Runres r = run({"-q", "@job"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.screenrow(5).substr(0, 21), "Batch file  : JOB.BCF");
+  EXPECT_EQ(r.screenrow(7).substr(0, 26), "Pin List Filename  : A.PIN");
+  EXPECT_EQ(r.screenrow(13).substr(0, 26), "Output Filename    : A.VRX");
+  EXPECT_EQ(r.screenrow(22).substr(20, 39), "**** Disk is full -- Program Terminated");
+  EXPECT_EQ(r.screenrow(24), std::string(31, ' ') + "Press ESC to Abort" + std::string(31, ' '));
 }
 
 TEST_F(Solvik, EscWaitingAtTheFirstCheckpointEndsTheProgram) {
