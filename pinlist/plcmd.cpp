@@ -275,7 +275,11 @@ std::string plchkmsg(const char* const* labels, int i, int j) {
 int plchknam(Pfile* log, int n, const std::string* names, const char* const* labels) {
   for (int i = 0; i < n; i++) {
     if (names[i].empty()) continue;
-    const char* ext = pfextpos(names[i].c_str());
+    // The name from the first '.' of its last path component on.
+    const char* base = names[i].c_str();
+    for (const char* p = base; *p; p++)
+      if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    const char* ext = std::strchr(base, '.');
     if (ext && std::strcmp(ext, ".WKF") == 0) {
       msshow2(log, plfmt("**** (%s) Using Illegal File Extension", names[i].c_str()).c_str(),
               plchkmsg(labels, i, -1).c_str());

@@ -185,6 +185,11 @@ TEST_F(Plchk, IllegalExtensionAndNamesUsedTwice) {
       {{"", "A.WKF", "SOLVIK.XRF", "LAYS.PCB", "A.ALS", "A.VRX", "SOLVIK.LOG"},
        1,
        "**** (A.WKF) Using Illegal File Extension\n     Pinlist File\n"},
+      // The extension is what follows the first '.' of the name's last part.
+      {{"", "A.B.WKF", "..\\DIR.X\\C.PIN", "LAYS.PCB", "A.ALS", "A.VRX", "SOLVIK.LOG"}, 0, ""},
+      {{"", "A.PIN", "..\\DIR.X\\C.WKF", "LAYS.PCB", "A.ALS", "A.VRX", "SOLVIK.LOG"},
+       1,
+       "**** (..\\DIR.X\\C.WKF) Using Illegal File Extension\n     Cross Reference File\n"},
       {{"", "A.PIN", "SOLVIK.XRF", "LAYS.PCB", "A.ALS", "A.PIN", "SOLVIK.LOG"},
        1,
        "**** Error : (A.PIN) used more than once\n     Pinlist File : Output File\n"},
