@@ -468,6 +468,18 @@ int writebody() {
   int stored[DMNTYPES] = {};
   for (int t : kFileOrder) stored[t] = storedslots(t);
   if (stored[DMNET] > DMNETCAP || stored[DMCMP] > dbcget(DBCCMPCAP) || stored[DMDEF] > DMDEFCAP) return -3;
+  // What else a load refuses: the layer count, unterminated layer names, a
+  // special symbol count beyond the table, an item beyond the layer table.
+  const int laycnt = dbpget(DBPLAYCNT);
+  if (laycnt < 0 || laycnt > DMLAYERS) return -3;
+  for (int i = 0; i < laycnt; i++)
+    if (std::memchr(laytab[i].layname, 0, sizeof laytab[i].layname) == nullptr) return -3;
+  if (dmssthi() >= (dbpget(DBPDBTYPE) == DBTYPSCH ? DMSSTSCH : DMSSTLAY)) return -3;
+  for (int i = 0; i < stored[DMPIC]; i++) {
+    const Picrec* p = static_cast<const Picrec*>(slot(DMPIC, i));
+    if (!p) return -2;
+    if (p->selfidx >= 0 && p->piclayer >= DMLAYERS) return -3;
+  }
 
   uint8_t ver[2];
   put16(ver, DBVERSION);
@@ -508,6 +520,14 @@ int writebody() {
   for (Picrec& it : items) {
     if (it.selfidx < 0) continue;
     it.dataoff = pos;
+    if (it.firstblk == DMNONE) {
+      // A live item without blocks: a load reads blocks for every live
+      // item, so it gets an empty block rather than the next item's data.
+      const Pelword empty[DMBLKFRM] = {{PEBLKHD, DMBLKFRM}, {PEBLKSEQ, 1}, {PEBLKEND, it.selfidx}};
+      if (wrat(pos, empty, sizeof empty) != static_cast<int32_t>(sizeof empty)) return -2;
+      pos += sizeof empty;
+      continue;
+    }
     int steps = 0;
     for (int h = it.firstblk; h != DMNONE; steps++) {
       Pelword* w = nullptr;

@@ -97,7 +97,10 @@ int dmsavall(const char* name);
 // Writes the database to the file (previous file kept as .$BK while the new
 // one is written, then dropped): 0; -1 empty name or the file cannot be
 // made; -2 a write failed (nothing of the new file is left); -3 the board
-// exceeds what a load accepts (net capacity, a block a load cannot split).
+// holds what a load refuses (beyond the net capacity, a block a load cannot
+// split, an item beyond the layer table, a layer count or name or special
+// symbol count the load refuses). A live item without blocks is stored with
+// an empty block.
 // A failure leaves the previous file and its backup as they were.
 int dmwrtall(const char* name);
 // Writes the 320-byte text header for name through the open database file

@@ -742,6 +742,82 @@ TEST_F(Dbfile, BlockThatALoadCannotSplitIsRefusedAtSave) {
   EXPECT_FALSE(fs::exists(dir / "BIG.PCB.$$$"));
 }
 
+TEST_F(Dbfile, BoardTheLoadWouldRefuseIsRefusedAtSave) {
+  struct Case {
+    const char* what;
+    std::function<void()> harm;  // the change made in memory
+    std::function<void()> mend;  // its undoing
+  };
+  int16_t item = -1;
+  Layrec keep = laytab[5];
+  const Case cases[] = {
+      {"item on layer 200",
+       [&] {
+         Cmprec* c = nullptr;
+         ASSERT_EQ(dmnewcmp(&c), 0);
+         std::vector<Pelword> w = {pw(0x80a6, 0), pw(1, 2), pw(3, 4)};
+         Plist l(w);
+         ASSERT_EQ(dmnewpic(6, c, 3, l.head, 200), 0);
+         item = c->firstpic;
+       },
+       [&] {
+         Picrec* p = nullptr;
+         ASSERT_EQ(dmgetpic(item, &p), 0);
+         p->piclayer = 19;
+         ASSERT_EQ(dmdirpic(item), 0);
+       }},
+      {"layer count 128", [] { dbpset(DBPLAYCNT, 128); }, [] { dbpset(DBPLAYCNT, 45); }},
+      {"layer count -1", [] { dbpset(DBPLAYCNT, -1); }, [] { dbpset(DBPLAYCNT, 45); }},
+      {"unterminated layer name", [] { std::memcpy(laytab[5].layname, "ABCDEFG", 7); },
+       [&] { laytab[5] = keep; }},
+      {"special symbol count 256", [] { dmsetsthi(256); }, [] { dmsetsthi(0); }},
+  };
+  for (const Case& c : cases) {
+    c.harm();
+    EXPECT_EQ(dmsavall("R.PCB"), -3) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "R.PCB")) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "R.PCB.$$$")) << c.what;
+    c.mend();
+    ASSERT_EQ(dmsavall("R.PCB"), 0) << c.what;
+    EXPECT_EQ(dmlodall("R.PCB"), 0) << c.what << ": " << dmlderr();
+    fs::remove(dir / "R.PCB");
+  }
+}
+
+TEST_F(Dbfile, LiveItemWithoutBlocksIsSavedWithAnEmptyBlock) {
+  // An item record made but never given a block, between two items with data.
+  Cmprec* c = nullptr;
+  ASSERT_EQ(dmnewcmp(&c), 0);
+  const int16_t ci = c->selfidx;
+  int16_t bare = -1;
+  ASSERT_EQ(dmnewitm(&bare), 0);
+  std::vector<Pelword> w = {pw(0x80a6, 0), pw(1, 2), pw(3, 4)};
+  Plist l(w);
+  ASSERT_EQ(dmgetcmp(ci, &c), 0);
+  ASSERT_EQ(dmnewpic(6, c, 3, l.head, 19), 0);
+  const int16_t after = c->firstpic;
+  ASSERT_GT(after, bare);
+  ASSERT_EQ(dmsavall("NB.PCB"), 0);
+  const std::vector<uint8_t> f = slurp(dir / "NB.PCB");
+  // The bare item's data: header 3, sequence 1, end word naming it.
+  const int32_t off = rd16(f, 2198 + 20 * 2 + 20 + 16 * bare + 2) | (rd16(f, 2198 + 20 * 2 + 20 + 16 * bare + 4) << 16);
+  const std::vector<int> want = {0x8003 - 65536, 3, 0x8006 - 65536, 1, 0x8005 - 65536, bare};
+  for (size_t k = 0; k < want.size(); k++) EXPECT_EQ(rd16(f, static_cast<size_t>(off) + 2 * k), want[k]) << k;
+  ASSERT_EQ(dmlodall("NB.PCB"), 0) << dmlderr();
+  // The item after it keeps its own words.
+  const std::vector<std::vector<Pelword>> blocks = itemblocks(after);
+  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(blocks[0].size(), 6u);
+  EXPECT_EQ(blocks[0][2].first, static_cast<int16_t>(0x80a6));
+  EXPECT_EQ(blocks[0][4].second, 4);
+  EXPECT_EQ(itemblocks(bare).size(), 1u);
+  // From the first load on, a load and save keeps the bytes.
+  ASSERT_EQ(dmsavall("NB2.PCB"), 0);
+  ASSERT_EQ(dmlodall("NB2.PCB"), 0) << dmlderr();
+  ASSERT_EQ(dmsavall("NB3.PCB"), 0);
+  EXPECT_EQ(fixcmp(slurp(dir / "NB3.PCB"), slurp(dir / "NB2.PCB"), 320), -1);
+}
+
 // ---- pruning and names -------------------------------------------------------
 
 TEST_F(Dbfile, NetsWithOnlyTheirNameArePrunedOnLoadAndSave) {
