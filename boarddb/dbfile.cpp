@@ -777,15 +777,19 @@ int dmwrtall(const char* name) {
     syunlink(tmp.c_str());
     return rc;
   }
-  // The new file is complete: rotate the names.
+  // The new file is complete: rotate the names. The old backup goes only
+  // when the board itself is there to take its place: when the backup is
+  // the only copy of the previous board, it stays until the new file has
+  // the name.
+  bool moved = false;
   if (samefile(bk, name)) {
     syunlink(name);
-  } else {
+  } else if (syexists(name)) {
     syunlink(bk.c_str());
-    syrename(name, bk.c_str());
+    moved = syrename(name, bk.c_str()) == 0;
   }
   if (syrename(tmp.c_str(), name) != 0) {
-    syrename(bk.c_str(), name);
+    if (moved) syrename(bk.c_str(), name);
     syunlink(tmp.c_str());
     return -2;
   }

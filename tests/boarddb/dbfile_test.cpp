@@ -703,6 +703,63 @@ TEST_F(Dbfile, FailedSavesLoseNeitherTheBoardNorItsBackup) {
   EXPECT_EQ(dbcget(DBCPINS), 2);
 }
 
+// Watches a save at every call into the platform: the break routine puts
+// the break back each time, so it runs again at the next call, and checks
+// that the name or its backup holds the old or the new board whole.
+struct Watch {
+  static inline bool active = false;
+  static inline std::vector<uint8_t> oldb, newb;
+  static inline int calls = 0, bad = 0;
+  static bool whole(const fs::path& p) {
+    if (!fs::exists(p)) return false;
+    const std::vector<uint8_t> b = slurp(p);
+    return b == oldb || b == newb;
+  }
+  static int routine() {
+    if (!active) return 0;
+    calls++;
+    if (!whole("K.PCB") && !whole("K.$BK")) bad++;
+    pfraisebreak();
+    return 0;
+  }
+};
+
+TEST_F(Dbfile, SaveKeepsALoadableBoardOrBackupAtEveryStep) {
+  // The previous board under the name only, under its backup only (a save
+  // that an earlier version of the program could not finish), or both.
+  struct Case {
+    const char* what;
+    bool name, backup;
+  } cases[] = {{"name only", true, false}, {"backup only", false, true}, {"both", true, true}};
+  ASSERT_EQ(dmsavall("OLD.PCB"), 0);
+  Watch::oldb = slurp(dir / "OLD.PCB");
+  buildedited();
+  ASSERT_EQ(dmsavall("NEW.PCB"), 0);
+  Watch::newb = slurp(dir / "NEW.PCB");
+  std::vector<uint8_t> hdr(Watch::newb.begin(), Watch::newb.begin() + 320);
+  dmhdrtxt("K.PCB", hdr.data());
+  std::copy(hdr.begin(), hdr.end(), Watch::newb.begin());
+  for (const Case& c : cases) {
+    fs::remove(dir / "K.PCB");
+    fs::remove(dir / "K.$BK");
+    if (c.name) spit(dir / "K.PCB", Watch::oldb);
+    if (c.backup) spit(dir / "K.$BK", Watch::oldb);
+    Watch::calls = Watch::bad = 0;
+    dmbrkset(Watch::routine);
+    Watch::active = true;
+    pfraisebreak();
+    const int rc = dmsavall("K.PCB");
+    Watch::active = false;
+    pfpoll();
+    dmbrkset(dmbrkend);
+    EXPECT_EQ(rc, 0) << c.what;
+    EXPECT_GT(Watch::calls, 10) << c.what;
+    EXPECT_EQ(Watch::bad, 0) << c.what << ": steps without a whole board under either name";
+    EXPECT_EQ(slurp(dir / "K.PCB"), Watch::newb) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "K.$BK")) << c.what;
+  }
+}
+
 TEST_F(Dbfile, BoardBeyondTheNetCapacityIsRefusedAtSave) {
   Netrec* n = nullptr;
   for (int i = 0; i < 2501; i++) {
