@@ -53,8 +53,11 @@ Plsig* plsigfnd(Plsig* list, const char* sig) {
   return nullptr;
 }
 
+// Writes a line to the alias list; a full disk stops the program at once.
 void plalsput(const std::string& line) {
-  if (pl.als) pffputs(line.c_str(), pl.als);
+  if (!pl.als) return;
+  pffputs(line.c_str(), pl.als);
+  pldskful();
 }
 
 // The first alias of a translation opens the alias list and says so.
@@ -95,6 +98,7 @@ int plopnals() {
   }
   rpbanner(pl.als, plfmt("%s ALIAS LIST", PLPROG).c_str(), PLPROG, PLVERS, PLNOTICE, pl.date,
            pl.time, pl.name[PLN_PIN].c_str(), pl.name[PLN_OUT].c_str(), "", "** *", "*", "*", 1, 79);
+  pldskful();
   return 0;
 }
 

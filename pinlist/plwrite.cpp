@@ -23,11 +23,17 @@ std::deque<Plpcache>& plcache() {
   return cache;
 }
 
+// Writes to the interchange text; a full disk stops the program at once.
+void plvrx(const std::string& text) {
+  pffputs(text.c_str(), pl.out);
+  pldskful();
+}
+
 // The item-line rule of a {CN list: four items on the first line, five on
 // every further line.
 void plitem(int* items) {
   if (++*items == 5) {
-    pffputs("\n         ", pl.out);
+    plvrx("\n         ");
     *items = 0;
   }
 }
@@ -47,11 +53,11 @@ void plwrout() {
   plshow1(plfmt("Generating %s . . .", out.c_str()));
   rpbanner(pl.out, plfmt("%s ASCII NETLIST", PLPROG).c_str(), PLPROG, PLVERS, PLNOTICE, pl.date,
            pl.time, pl.name[PLN_PIN].c_str(), out.c_str(), "", "%", "*", "*", 1, 79);
+  pldskful();
   std::string comp = out.substr(0, 79);
   uiforext(comp, ".PCB");
-  pffprintf(pl.out, "\n{COMPONENT %s\n", comp.c_str());
-  pffprintf(pl.out, " {ENVIRONMENT %s {VRAXvrev %s} } {DETAIL {SUBCOMP\n\n", pl.name[PLN_LAY].c_str(),
-            PLVRAX);
+  plvrx(plfmt("\n{COMPONENT %s\n", comp.c_str()));
+  plvrx(plfmt(" {ENVIRONMENT %s {VRAXvrev %s} } {DETAIL {SUBCOMP\n\n", pl.name[PLN_LAY].c_str(), PLVRAX));
   // Positions are summed wide, so a step never wraps them; the rule keeps
   // them within 16 bits.
   int32_t x = 0, y = 0;
@@ -80,7 +86,7 @@ void plwrout() {
       }
     }
   }
-  pffputs("}}}\n", pl.out);
+  plvrx("}}}\n");
   syfclose(pl.out);
   pl.out = nullptr;
   pldskful();
@@ -92,8 +98,8 @@ void plwrout() {
 
 int plwrinst(const char* prt, const Plinst* inst, int x, int y) {
   const char* pf = *prt ? prt : "????";
-  pffprintf(pl.out, "  {I %s %s\n", pf, inst->ref);
-  pffputs("     {CN ", pl.out);
+  plvrx(plfmt("  {I %s %s\n", pf, inst->ref));
+  plvrx("     {CN ");
   int items = 0, npins = 0;
   for (const Plpin* p = inst->first; p; p = p->next) {
     npins++;
@@ -101,7 +107,7 @@ int plwrinst(const char* prt, const Plinst* inst, int x, int y) {
     if (!p->name[0]) continue;
     std::string net = "?";
     if (p->bus[0] || p->sig[0]) plnetnam(p->bus, p->sig, &net);
-    pffprintf(pl.out, "%s %s ", p->name, net.c_str());
+    plvrx(plfmt("%s %s ", p->name, net.c_str()));
   }
   if (std::strcmp(pf, "????") != 0) {
     const std::vector<std::string>* pins = nullptr;
@@ -125,12 +131,12 @@ int plwrinst(const char* prt, const Plinst* inst, int x, int y) {
         return 1;
       }
       plitem(&items);
-      pffprintf(pl.out, "%s ? ", name.c_str());
+      plvrx(plfmt("%s ? ", name.c_str()));
     }
   }
-  pffputs("}\n", pl.out);
-  if (plgridx != 0 && plgridy != 0) pffprintf(pl.out, "     {ATR  {IN  {Pl  %d %d} } }\n", x, y);
-  pffputs("  }\n", pl.out);
+  plvrx("}\n");
+  if (plgridx != 0 && plgridy != 0) plvrx(plfmt("     {ATR  {IN  {Pl  %d %d} } }\n", x, y));
+  plvrx("  }\n");
   return 0;
 }
 

@@ -248,6 +248,37 @@ TEST_F(Solvik, FullDiskStopsAndDeletesTheOutputs) {
   EXPECT_NE(log.find(crlf("Generating X.VRX . . .\nExiting SOLVIK ...\n")), std::string::npos) << log;
 }
 
+TEST_F(Solvik, FullDiskStopsAtTheWriteThatFailed) {
+  // The banner alone fills a buffer, so the stop comes before anything
+  // further is read, written or shown.
+  struct Case {
+    const char* full;  // the output on the full device
+    const char* log;   // the log after the banner
+  };
+  const Case cases[] = {
+      {"X.VRX",
+       "Processing X.PIN . . .\n**** BUS/SIGNAL ALIASING\n    See X.ALS for changes\n"
+       "Generating X.VRX . . .\nExiting SOLVIK ...\n"},
+      {"X.ALS", "Processing X.PIN . . .\nExiting SOLVIK ...\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* f : {"X.VRX", "X.ALS"}) fs::remove(work() / f);
+    put("SOLVIK.XRF", kXref);
+    // A missing part file would be reported for every instance written.
+    put("X.PIN",
+        "(SYM,R\nDATA,2,R1\nDATA,3,NOPART\nPIN,,A,,,,1\n)\n"
+        "(SYM,R\nDATA,2,R2\nDATA,3,NOPART\nPIN,,LONGSIGNALNAME,,,,1\n)\n");
+    fs::create_symlink("/dev/full", work() / c.full);
+    // Keys typed ahead: the checkpoints read some, the stop waits for one.
+    const Runres r = run({"-q", "x.pin"}, std::string(100, 'x'));
+    EXPECT_EQ(r.status, 0) << c.full << r.err;
+    EXPECT_EQ(get("SOLVIK.LOG"), crlf(kLogHead + c.log)) << c.full;
+    EXPECT_FALSE(fs::is_symlink(work() / c.full)) << c.full;
+    EXPECT_FALSE(has("X.VRX"));
+    EXPECT_FALSE(has("X.ALS"));
+  }
+}
+
 TEST_F(Solvik, HelpAndRefusedCommandLines) {
   const std::string help =
       "SOLVIK: Translate FutureNet Schematic To ORVA VRAX Format.\n"
