@@ -287,9 +287,11 @@ int loadbody(const char* name, int type) {
     refuse("%s: layer count %d is outside 0 to %d", name, laycnt, DMLAYERS);
     return -99;
   }
+  // Versions 100 and 3 hold their pad table where later ones keep the
+  // special symbol count; the conversion moves it.
   const int sstsize = type == DBTYPSCH ? DMSSTSCH : DMSSTLAY;
   const int ssthi = get16(prm.b + DBPSSTHI);
-  if (ssthi >= sstsize) {
+  if (dbver >= 101 && ssthi >= sstsize) {
     refuse("%s: special symbol count %d is beyond the table of %d", name, ssthi, sstsize);
     return -99;
   }

@@ -546,6 +546,22 @@ TEST_P(Dbrefuse, DamagedFileIsRefusedAndLeavesTheEmptyBoard) {
 INSTANTIATE_TEST_SUITE_P(Table, Dbrefuse, ::testing::ValuesIn(refusals()),
                          [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.what); });
 
+TEST_F(Dbfile, PadTableOfOldVersionsIsNotTakenForTheSymbolCount) {
+  // Versions 100 and 3 keep a pad table at settings 176..275; its word at
+  // 182 is a pad-stack holder, not the special symbol count of later files.
+  for (int version : {100, 3}) {
+    std::vector<uint8_t> f = fixwrite(fixsample(), version);
+    wr16(f, 384 + 182, 0);
+    spit(dir / "P0.PCB", f);
+    const int rc0 = dmlodall("P0.PCB");
+    const std::string why0 = dmlderr();
+    wr16(f, 384 + 182, 300);
+    spit(dir / "P300.PCB", f);
+    EXPECT_EQ(dmlodall("P300.PCB"), rc0) << version;
+    EXPECT_EQ(dmlderr(), why0) << version;
+  }
+}
+
 TEST_F(Dbfile, MissingFileGivesMinusOne) {
   EXPECT_EQ(dmlodall("NONE.PCB"), -1);
   EXPECT_EQ(dmlodall(""), -1);
