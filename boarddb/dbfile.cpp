@@ -14,6 +14,7 @@
 // file takes the name, the backup goes. Whenever the process stops, the name
 // or its backup holds a complete board.
 #include "boarddb/dbfile.h"
+#include "boarddb/convert.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -240,11 +241,14 @@ int checklinks() {
   return 0;
 }
 
+// Files older than the current version are rewritten in memory into the
+// current form before their links are checked.
 int convert() {
-  // Files older than the current version are converted by the version
-  // conversion, which this library does not hold yet: they are refused.
-  refuse("version %d files are not converted", dbver);
-  return -99;
+  if (dmconvrt(dbver, 0) != 0) {
+    refuse("version %d file cannot be converted", dbver);
+    return -99;
+  }
+  return 0;
 }
 
 int loadbody(const char* name, int type) {
@@ -367,8 +371,9 @@ int loadbody(const char* name, int type) {
       }
       pos += sz;
       // Below the current version components, definitions and nets store
-      // no own index, and the items' are set in step 8.
-      if (dbver < DBVERSION && t != DMPIN) continue;
+      // no own index, the items' are set in step 8, and a pin's is -99 when
+      // deleted and anything else when live: the conversion sets them all.
+      if (dbver < DBVERSION) continue;
       const int16_t s = selfof(t, p);
       if (s >= 0 && s != i) {
         refuse("%s record %d claims index %d", kTypeName[t], i, s);
@@ -397,15 +402,19 @@ int loadbody(const char* name, int type) {
   if (dbver != DBVERSION && convert() != 0) return -99;
   if (checklinks() != 0) return -99;
 
-  // 10. Free lists; the live counts drop by the deleted slots.
+  // 10. Free lists and live counts, over every slot in use: the conversion
+  // of an older file may have made records (twins of pad-stack holders) and
+  // freed others already.
   for (int t : kFileOrder) {
-    int live = count[t];
-    for (int i = t == DMCMP ? 1 : 0; i < count[t]; i++) {
+    const Typectl& tc = dmtctl[t];
+    int live = 0;
+    for (int i = 0; i < tc.used; i++) {
       void* p = slot(t, i);
       if (!p) return -99;
-      if (selfof(t, p) < 0) {
+      if (selfof(t, p) >= 0) {
+        live++;
+      } else if (!(tc.onfree[i / 64] >> (i % 64) & 1)) {
         if (dmfrerec(t, i) != 0) return -99;
-        live--;
       }
     }
     dbcset(dbccount[t], live);
@@ -648,6 +657,8 @@ int dmlodall(const char* name) {
     // The counts in memory may be a refused file's, which can make the
     // database look empty while its slots hold that file's records: clear
     // it in any case, then store the board tables as dmclrall does.
+    // A pad table of an old file stands where the special symbol count
+    // goes; it must not reach the count of the tables stored below.
     dmclsfil();
     if (emptydb() != 0 || dmrsttbl() != 0) rc = -99;
   }
