@@ -660,6 +660,7 @@ int dmlodall(const char* name) {
     // A pad table of an old file stands where the special symbol count
     // goes; it must not reach the count of the tables stored below.
     dmclsfil();
+    if (dmssthi() < 0 || dmssthi() >= dmsstsiz) dmsetsthi(0);
     if (emptydb() != 0 || dmrsttbl() != 0) rc = -99;
   }
   dmsetmod(prev);

@@ -559,6 +559,19 @@ TEST_F(Dbfile, PadTableOfOldVersionsIsNotTakenForTheSymbolCount) {
     spit(dir / "P300.PCB", f);
     EXPECT_EQ(dmlodall("P300.PCB"), rc0) << version;
     EXPECT_EQ(dmlderr(), why0) << version;
+    // Loaded, or refused after its settings were read (cut short in its
+    // data blocks): what the database then holds saves and loads.
+    for (bool cut : {false, true}) {
+      if (cut) {
+        f.resize(f.size() - 2);
+        spit(dir / "P300.PCB", f);
+        EXPECT_EQ(dmlodall("P300.PCB"), -99) << version;
+      }
+      EXPECT_GE(dmssthi(), 0) << version << " cut " << cut;
+      EXPECT_LT(dmssthi(), 256) << version << " cut " << cut;
+      ASSERT_EQ(dmsavall("P.PCB"), 0) << version << " cut " << cut;
+      EXPECT_EQ(dmlodall("P.PCB"), 0) << version << " cut " << cut << ": " << dmlderr();
+    }
   }
 }
 
