@@ -179,6 +179,31 @@ TEST_F(Dbempty, SavedEmptyBoardIsTheTablesByteForByte) {
   EXPECT_EQ(dmfilsiz(), 2550);
 }
 
+TEST_F(Dbempty, SavedEmptySchematicBoardHasNoLayerPairMap) {
+  dmend();
+  started = false;
+  ASSERT_EQ(dminit(10), 0);
+  started = true;
+  ASSERT_EQ(dmsavall("Q.PCB"), 0);
+  const std::vector<uint8_t> f = slurp(dir / "Q.PCB");
+  Fixhdr h;
+  h.path = "Q.PCB";
+  h.year = 1990;
+  h.month = 1;
+  h.day = 5;
+  h.hour = 0;
+  h.minute = 5;
+  const std::vector<uint8_t> want = fixemptybytes(h, 10);
+  EXPECT_EQ(fixcmp(f, want), -1) << "first difference at " << fixcmp(f, want);
+  // One item with the special symbol table's block alone: (0x816f, 0) and
+  // entry 0 all zero.
+  EXPECT_EQ(f.size(), 2254u + 4 * 6);
+  EXPECT_EQ(std::string(f.begin() + 80, f.begin() + 117), "QUENDAL  Database file version : 1.03");
+  ASSERT_EQ(dmlodall("Q.PCB"), 0) << dmlderr();
+  EXPECT_EQ(dmsstsiz, 64);
+  EXPECT_TRUE(ccclean());
+}
+
 // ---- the header's clock lines ---------------------------------------------
 
 struct Hdrcase {
