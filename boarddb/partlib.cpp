@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kFileOrder[5] = {DMCMP, DMDEF, DMPIC, DMNET, DMPIN};
 constexpr int kMaxPath = 40;          // tokens and joined paths stay below this
-constexpr int16_t OPGROUPS = dmopc(0x808e);
 constexpr float kToInch = 1.0f / 2.54f;  // metric file into an English board
 constexpr float kToMm = 2.54f;           // English file into a metric board
 
@@ -247,21 +246,6 @@ int cpyblocks(const Dmprtfil* f, int32_t at, int item, int dx, int dy, double c,
     if (!more) return 0;
   }
   return -99;
-}
-
-// The schematic title: the definition's element 0x808e gets the text when
-// its 16 characters are empty.
-void settitle(Cmprec* cmp, const char* text) {
-  if (dbpget(DBPDBTYPE) != DBTYPSCH) return;
-  int layer = -1, count = 0, index = 0;
-  Pelword* w = nullptr;
-  if (dmfndopc(17, cmp, static_cast<uint16_t>(OPGROUPS), "", &layer, &count, &w, &index) != 0) return;
-  if (index + 4 >= count) return;
-  if ((static_cast<uint16_t>(w[index + 1].first) >> 8) != 0) return;
-  char buf[17] = {};
-  std::strncpy(buf, text, 16);
-  dmpkstr(buf, w + index + 1, 17);
-  dmdirblk(w);
 }
 
 }  // namespace
@@ -682,7 +666,7 @@ int dmplcprt(const char* library, const char* part, int mode, int xscale, int ys
   // 9. Alias texts and the schematic title.
   if (fromlib) {
     if (std::strcmp(text1, text2) != 0 && dmrentxt(cmp, text2, text1) == -99) return finish(-99);
-    settitle(cmp, text1);
+    dmsettl(cmp, text1);
   }
   // 10. A reused definition must have the same pins.
   if (!newdef) {

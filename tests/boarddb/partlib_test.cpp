@@ -483,6 +483,37 @@ TEST_F(Partlib, AliasPlacesItsTargetAndRenamesTheTargetsText) {
   EXPECT_TRUE(ccclean());
 }
 
+// A schematic library part whose definition carries a group element with an
+// empty title: the entry's text fills the title's four words and nothing
+// after them (the group names, or the block's end word when there are none).
+TEST_F(Partlib, SchematicTitleFillsOnlyItsFourWords) {
+  for (int groups : {2, 0}) {
+    dmend();
+    ASSERT_EQ(dminit(10), 0);
+    Fixpart p = fixsamplepart();
+    Fixblock title;
+    title.elems = {fixop(0x808e, 0), fixpt(0, 0), fixpt(0, 0), fixpt(0, 0), fixpt(0, 0)};
+    for (int g = 1; g <= groups; g++) title.elems.push_back(fixpt((64 + g) << 8, 0));
+    p.parmpics.push_back({17, 126, {title}});
+    Fixboard body = fixempty({}, 10);
+    fixaddpart(body, p);
+    spit(dir / "SCH.SLB", fixwritelib(body, {{"SYM", "0123456789ABCDEFGHI", 1}}));
+    Cmprec* c = nullptr;
+    ASSERT_EQ(dmplcprt("SCH.SLB", "SYM", DMPLCNORM, 100, 100, &c), 0) << groups;
+    std::vector<Pelword> got;
+    int layer = 0, n = 0;
+    Pelword* w = nullptr;
+    for (int rc = dm1sppic(17, c, DMDIRALL, &layer, &n, &w); rc == 0; rc = dmnxppic(17, c, DMDIRALL, &layer, &n, &w))
+      if (n > 0 && w[0].first == static_cast<int16_t>(0x808e)) got.assign(w, w + n);
+    std::vector<Fixword> want = {fixop(0x808e, 0)};
+    for (Fixword t : fixtext("0123456789ABCDEF")) want.push_back(t);
+    want.resize(5);
+    for (int g = 1; g <= groups; g++) want.push_back(fixpt((64 + g) << 8, 0));
+    EXPECT_EQ(got, pws(want)) << groups;
+    EXPECT_TRUE(ccclean()) << groups;
+  }
+}
+
 TEST_F(Partlib, LayersAreRenumberedByName) {
   Fixpart p = fixsamplepart();
   p.pins[0].layer = 44;  // REFDBT in the board
