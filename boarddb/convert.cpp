@@ -161,9 +161,8 @@ void cvindices() {
     const bool gone = d->xscale == 0 && d->yscale == 0;
     d->selfidx = static_cast<int16_t>(gone ? (i | DMDELBIT) : i);
   }
-  // Items and pins: -99 marks a deleted record; the loader may have put the
-  // current mark (slot | 0x8000) in its place already.
-  auto oldmark = [](int16_t s, int i) { return s == -99 || s == static_cast<int16_t>(i | DMDELBIT); };
+  // Items and pins: -99 marks a deleted record, any other word a live one.
+  auto oldmark = [](int16_t s, int) { return s == -99; };
   for (int i = 0; i < dmtctl[DMPIC].used; i++) {
     if (dmgetrec(DMPIC, i, &p) != 0) continue;
     Picrec* it = static_cast<Picrec*>(p);

@@ -29,22 +29,8 @@ using namespace dbtest;
 
 namespace {
 
-// True when the loader hands older files to the conversion (a version-102
-// empty board loads).
-bool loaderconverts() {
-  spit("PROBE.PCB", fixwrite(fixempty(), 102));
-  const bool ok = dmlodall("PROBE.PCB") == 0;
-  std::remove("PROBE.PCB");
-  return ok;
-}
-
-// Tests that load older files; skipped while the loader still refuses them.
+// Tests that load older files.
 struct Convert : Dbdir {
-  void SetUp() override {
-    Dbdir::SetUp();
-    if (!::testing::Test::HasFatalFailure() && !loaderconverts())
-      GTEST_SKIP() << "the database loader does not call dmconvrt yet: " << dmlderr();
-  }
   // Writes the description at the version and loads it.
   ::testing::AssertionResult load(const Fixboard& b, int version, const char* name = "B.PCB") {
     spit(dir / name, fixwrite(b, version));
@@ -221,6 +207,24 @@ TEST_F(Convert, Version102MarksDeletedRecordsByTheirFields) {
   EXPECT_EQ(dbcget(DBCNETS), 2);
   EXPECT_EQ(pintypes(1), (std::vector<int>{5, 1}));
   EXPECT_TRUE(ccclean());
+}
+
+// Only -99 marks a deleted pin in an old file; any other stored index word,
+// the current deletion mark's bit pattern included, is a live pin.
+TEST_F(Convert, OldPinIndexWordsOtherThanMinus99AreLive) {
+  for (int32_t word : {-1, 0x8000, 12345, -98}) {
+    Fixmap m;
+    std::vector<uint8_t> f = fixwrite(fixsample(), 102, &m);
+    const size_t pin = 1;  // the second pin of the first component
+    fixput16(f, m.pins + 30 * pin + 28, word == 0x8000 ? static_cast<int32_t>(pin | 0x8000) : word);
+    spit(dir / "P.PCB", f);
+    ASSERT_EQ(dmlodall("P.PCB"), 0) << word << ": " << dmlderr();
+    Pinrec* p = nullptr;
+    ASSERT_EQ(dmgetpin(static_cast<int>(pin), &p), 0) << word;
+    EXPECT_EQ(p->selfidx, static_cast<int16_t>(pin)) << word;
+    EXPECT_EQ(dbcget(DBCPINS), static_cast<int>(fixsample().pins.size())) << word;
+    EXPECT_TRUE(ccclean()) << word;
+  }
 }
 
 TEST_F(Convert, MissingLayerPairElementResetsTheMapFromTheNames) {
