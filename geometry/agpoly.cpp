@@ -5,6 +5,7 @@
 // skipped, so a contact test never fails on them; agchkpg rejects such lists.
 #include "geometry/agpoly.h"
 
+#include <bit>
 
 #include "console/sys/sys.h"
 #include "geometry/agwide.h"
@@ -165,9 +166,50 @@ int agocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
             int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
   int32_t h = (int32_t(d) + 1) >> 1;
   if (!agw::bbls(xmin, ymin, xmax, ymax, cx - h, cy - h, cx + h, cy + h)) return 0;
-  for (int i = 0; i < n; i++)
-    if (agw::olsci(EDGE(v, n, i), cx, cy, d) != 0) return 1;
-  return agoptpy(cx, cy, n, v, xmin, ymin, xmax, ymax);
+  // One walk does both tests: an edge meeting the circle gives 1 at once,
+  // else the parity of the edges crossed by a ray from the centre tells
+  // whether the centre lies inside. (agoptpy's on-the-outline test is left
+  // out: a centre on an edge meets that edge, so the walk answers 1.) The
+  // ray of agptinpy passes no integer point but the centre and ends outside
+  // the box, so its parity is the even-odd rule, which the walk takes with
+  // the ray running in +x, counting an edge that has one end above the
+  // centre and the other not (the parity is the same; the centre, not on an
+  // edge, never lies on a counted edge's line at the crossing). Each vertex
+  // is placed once against the circle's box (an edge's box misses it
+  // exactly when both ends lie beyond one of its sides).
+  const bool in = inbox(cx, cy, xmin, ymin, xmax, ymax);
+  const int32_t cxl = cx - h < cx + h ? cx - h : cx + h, cxh = cx - h < cx + h ? cx + h : cx - h;
+  const int32_t cyl = cy - h < cy + h ? cy - h : cy + h, cyh = cy - h < cy + h ? cy + h : cy - h;
+  if (n <= 0) return 0;
+  // Per vertex its offsets from the box's sides, positive inside: an edge
+  // misses the box when both ends have one of them negative (sign bits).
+  // The walk starts with the last edge, its start carried from vertex to
+  // vertex (the answers do not depend on the order).
+  int32_t x1 = v[2 * (n - 1)], y1 = v[2 * (n - 1) + 1];
+  int32_t a1 = x1 - cxl, b1 = cxh - x1, c1 = y1 - cyl, e1 = cyh - y1;
+  if (!in) {  // the centre lies outside: only the edge tests
+    for (int i = 0; i < n; i++) {
+      int32_t x2 = v[2 * i], y2 = v[2 * i + 1];
+      int32_t a2 = x2 - cxl, b2 = cxh - x2, c2 = y2 - cyl, e2 = cyh - y2;
+      if (((a1 & a2) | (b1 & b2) | (c1 & c2) | (e1 & e2)) >= 0 &&
+          agw::olsci(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), cx, cy, d) != 0)
+        return 1;
+      x1 = x2, y1 = y2, a1 = a2, b1 = b2, c1 = c2, e1 = e2;
+    }
+    return 0;
+  }
+  unsigned hits = 0;  // only the parity matters
+  for (int i = 0; i < n; i++) {
+    int32_t x2 = v[2 * i], y2 = v[2 * i + 1];
+    int32_t a2 = x2 - cxl, b2 = cxh - x2, c2 = y2 - cyl, e2 = cyh - y2;
+    if (((a1 & a2) | (b1 & b2) | (c1 & c2) | (e1 & e2)) >= 0 &&
+        agw::olsci(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), cx, cy, d) != 0)
+      return 1;
+    int64_t t = (int64_t(cx) - x1) * (int64_t(y2) - y1) - (int64_t(x2) - x1) * (int64_t(cy) - y1);
+    hits += unsigned((y1 > cy) != (y2 > cy)) & unsigned((t < 0) == (y2 > y1));
+    x1 = x2, y1 = y2, a1 = a2, b1 = b2, c1 = c2, e1 = e2;
+  }
+  return hits & 1 ? 2 : 0;
 }
 
 int agopypy(int na, const int16_t* va, int16_t axmin, int16_t aymin, int16_t axmax, int16_t aymax,
@@ -200,49 +242,50 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   // so only the least S counts; an edge with both ends inside gives r -
   // sqrt(M), falling with the farther end's squared distance M, so only the
   // greatest M counts; an edge leaving the circle gives 0, the least there is.
+  if (n <= 0) return AGDMAX;
   const int64_t rr = (int64_t(d) * d + 3) / 4;
   const int64_t r = (int64_t(d) + 1) / 2;
+  // First the ends, each vertex's squared distance taken once: an edge
+  // leaving the circle ends the walk; else every vertex lies inside (the
+  // greatest gives M) or every one outside (the least bounds the least S).
+  // Both walks start with the last edge, its start carried from vertex to
+  // vertex (the answers do not depend on the order).
   int64_t least = INT64_MAX, mostM = -1;
-  bool outside = false;
-  // First the ends: the edges starting inside, and the least squared
-  // distance of an end outside, which bounds the least S from above.
+  int64_t s1 = sq(int64_t(v[2 * (n - 1)]) - cx) + sq(int64_t(v[2 * (n - 1) + 1]) - cy);
   for (int i = 0; i < n; i++) {
-    int64_t s1 = sq(int64_t(v[2 * i]) - cx) + sq(int64_t(v[2 * i + 1]) - cy);
+    int64_t s2 = sq(int64_t(v[2 * i]) - cx) + sq(int64_t(v[2 * i + 1]) - cy);
     if (s1 > rr) {
-      outside = true;
       if (s1 < least) least = s1;
-      continue;
+    } else {
+      if (s2 > rr) return 0;
+      if (s1 > mostM) mostM = s1;
     }
-    int j = NEXTV(n, i);
-    int64_t s2 = sq(int64_t(v[2 * j]) - cx) + sq(int64_t(v[2 * j + 1]) - cy);
-    if (s2 > rr) return 0;
-    int64_t m = s1 > s2 ? s1 : s2;
-    if (m > mostM) mostM = m;
+    s1 = s2;
   }
-  int16_t m = AGDMAX;
-  if (outside) {
-    // An edge whose box lies farther than the bound cannot give a smaller S
-    // (its S is at least its box distance squared less the truncation).
-    int64_t leastS = least;
-    for (int i = 0; i < n; i++) {
-      int j = NEXTV(n, i);
-      int64_t x1 = v[2 * i], y1 = v[2 * i + 1], x2 = v[2 * j], y2 = v[2 * j + 1];
-      int64_t s1 = sq(x1 - cx) + sq(y1 - cy);
-      if (s1 <= rr) continue;
-      int64_t xl = x1 < x2 ? x1 : x2, xh = x1 < x2 ? x2 : x1, yl = y1 < y2 ? y1 : y2, yh = y1 < y2 ? y2 : y1;
-      int64_t bx = xl - cx > cx - xh ? xl - cx : cx - xh, by = yl - cy > cy - yh ? yl - cy : cy - yh;
-      bx = bx > 0 ? bx : 0, by = by > 0 ? by : 0;
-      if (bx * bx + by * by > leastS) continue;
+  if (mostM >= 0) return agw::dist16(r - agw::isqrt(mostM));
+  // All outside. An edge whose nearest point to the centre is an end gives
+  // that end's S, no less than the bound; only an edge with its foot inside
+  // can give less, and only when its perpendicular's square (cross^2 / len,
+  // compared without the division, with a margin of 2 for the reals'
+  // rounding) lies below the bound plus 1. The tests are one condition, so
+  // the walk branches only at the few edges that pass it.
+  int64_t leastS = least;
+  int64_t x1 = v[2 * (n - 1)], y1 = v[2 * (n - 1) + 1];
+  for (int i = 0; i < n; i++) {
+    int64_t x2 = v[2 * i], y2 = v[2 * i + 1];
+    int64_t dx = x2 - x1, dy = y2 - y1, lx = cx - x1, ly = cy - y1;
+    int64_t dot = dx * lx + dy * ly, len = dx * dx + dy * dy;
+    double cr = double(dx * ly - dy * lx);
+    double room = (double(leastS) + 2) * double(len) - cr * cr;  // never -0.0
+    // Negative when the foot lies before the start, beyond the end or the
+    // room is negative: one sign test, so one branch.
+    if ((dot | (len - dot) | std::bit_cast<int64_t>(room)) >= 0) {
       int64_t s = agw::sqlspt(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), cx, cy);
       if (s < leastS) leastS = s;
     }
-    m = agw::dist16(agw::isqrt(leastS) - r);
+    x1 = x2, y1 = y2;
   }
-  if (mostM >= 0) {
-    int16_t g = agw::dist16(r - agw::isqrt(mostM));
-    if (g < m) m = g;
-  }
-  return m;
+  return agw::dist16(agw::isqrt(leastS) - r);
 }
 
 // ---- polygons with voids -------------------------------------------------------------

@@ -4,6 +4,7 @@
 // crossing point. See agprim.h for the conventions.
 #include "geometry/agprim.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/agwide.h"
@@ -296,22 +297,24 @@ namespace {
 // segment's direction, len its squared length, l the point less the
 // segment's start, s1 and s2 the point's squared distances to the two ends.
 // Every value is an integer below 2^53 but the last quotient, so the key is
-// exact but for that quotient's rounding; *exact tells when it is exact all
-// the same (an end, or the foot on an axis-parallel segment, whose quotient
-// is a square over the square of the segment's length). *cross gets the
-// orientation of the point against the segment, exactly.
-inline double sqkey(double dx, double dy, double len, bool axis, double lx, double ly, double s1, double s2,
-                    double* cross, bool* exact) {
+// exact but for that quotient's rounding (sqexact tells when it is exact
+// all the same). cr is the orientation of the point against the segment,
+// d x l, exact; the dot product d . l goes to *dotout.
+inline double sqkey(double dx, double dy, double len, double lx, double ly, double s1, double s2, double cr,
+                    double* dotout) {
   double dot = dx * lx + dy * ly;
-  double cr = dx * ly - dy * lx;
   double perp = cr * cr / len;
-  *cross = cr;
+  *dotout = dot;
   bool atstart = dot <= 0, atend = !atstart & (dot >= len);
-  *exact = atstart | atend | (axis & (std::fabs(cr) < 9e7));
   // Selected by weights of 0 and 1, which are exact, rather than by branches
   // that neighbouring pairs would mispredict.
   double w1 = atstart, w2 = atend;
   return w1 * s1 + w2 * s2 + (1 - w1 - w2) * perp;
+}
+// Whether sqkey's key is exact: an end, or the foot on an axis-parallel
+// segment (its quotient a square over the square of the segment's length).
+inline bool sqexact(double dot, double len, bool axis, double cr) {
+  return (dot <= 0) | (dot >= len) | (axis & (std::fabs(cr) < 9e7));
 }
 }  // namespace
 
@@ -326,38 +329,46 @@ int16_t agdlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
   const double dax = a2x - a1x, day = a2y - a1y, dbx = b2x - b1x, dby = b2y - b1y;
   const double la = dax * dax + day * day, lb = dbx * dbx + dby * dby;
   const double lah = la > 0 ? la : 1, lbh = lb > 0 ? lb : 1;  // a point's keys take the start's branch
-  const bool axa = (ax1 == ax2) | (ay1 == ay2), axb = (bx1 == bx2) | (by1 == by2);
   // The ends' squared distances to each other, shared by the keys.
   const double e11 = (b1x - a1x) * (b1x - a1x) + (b1y - a1y) * (b1y - a1y);
   const double e12 = (b2x - a1x) * (b2x - a1x) + (b2y - a1y) * (b2y - a1y);
   const double e21 = (b1x - a2x) * (b1x - a2x) + (b1y - a2y) * (b1y - a2y);
   const double e22 = (b2x - a2x) * (b2x - a2x) + (b2y - a2y) * (b2y - a2y);
-  bool ex[4];
-  double cr[4];
-  double k[4] = {
-      sqkey(dax, day, lah, axa, b1x - a1x, b1y - a1y, e11, e21, &cr[0], &ex[0]),
-      sqkey(dax, day, lah, axa, b2x - a1x, b2y - a1y, e12, e22, &cr[1], &ex[1]),
-      sqkey(dbx, dby, lbh, axb, a1x - b1x, a1y - b1y, e11, e12, &cr[2], &ex[2]),
-      sqkey(dbx, dby, lbh, axb, a2x - b1x, a2y - b1y, e21, e22, &cr[3], &ex[3]),
-  };
+  // The orientations first: segments that cross properly need no keys.
+  const double cr[4] = {dax * (b1y - a1y) - day * (b1x - a1x), dax * (b2y - a1y) - day * (b2x - a1x),
+                        dbx * (a1y - b1y) - dby * (a1x - b1x), dbx * (a2y - b1y) - dby * (a2x - b1x)};
   bool across = (((cr[0] > 0) & (cr[1] < 0)) | ((cr[0] < 0) & (cr[1] > 0))) &
                 (((cr[2] > 0) & (cr[3] < 0)) | ((cr[2] < 0) & (cr[3] > 0)));
-  int best = 0;
-  for (int i = 1; i < 4; i++) best = k[i] < k[best] ? i : best;
-  if (across | (k[best] == 0)) return 0;
+  if (across) return 0;
+  double dot[4];
+  const double k[4] = {
+      sqkey(dax, day, lah, b1x - a1x, b1y - a1y, e11, e21, cr[0], &dot[0]),
+      sqkey(dax, day, lah, b2x - a1x, b2y - a1y, e12, e22, cr[1], &dot[1]),
+      sqkey(dbx, dby, lbh, a1x - b1x, a1y - b1y, e11, e12, cr[2], &dot[2]),
+      sqkey(dbx, dby, lbh, a2x - b1x, a2y - b1y, e21, e22, cr[3], &dot[3]),
+  };
+  const double kmin = std::min(std::min(k[0], k[1]), std::min(k[2], k[3]));
+  if (kmin == 0) return 0;
   // Otherwise the least of the four end-to-segment distances of agdlspt.
   // Each is its true distance rounded down, but for the last bits of the
   // reals in a perpendicular, and so is the least of them: away from an
   // integer (by far more than those bits) the least key's square root gives
   // it. On an integer it does when that key is exact and no inexact key lies
   // below the next square (which might round below it).
-  double v = std::sqrt(k[best]), fl = std::floor(v);
+  double v = std::sqrt(kmin), fl = double(int64_t(v));  // v >= 0: the cast is the floor
   if (v - fl > 1e-7 && v - fl < 1 - 1e-7) return agw::dist16(static_cast<int64_t>(fl));
-  if (v == fl && ex[best]) {
-    double lim = (v + 1) * (v + 1);
-    bool clear = true;
-    for (int i = 0; i < 4; i++) clear &= ex[i] | (k[i] >= lim);
-    if (clear) return agw::dist16(static_cast<int64_t>(fl));
+  if (v == fl) {
+    const bool axa = (ax1 == ax2) | (ay1 == ay2), axb = (bx1 == bx2) | (by1 == by2);
+    const bool ex[4] = {sqexact(dot[0], lah, axa, cr[0]), sqexact(dot[1], lah, axa, cr[1]),
+                        sqexact(dot[2], lbh, axb, cr[2]), sqexact(dot[3], lbh, axb, cr[3])};
+    int best = 0;  // the first least key
+    while (k[best] != kmin) best++;
+    if (ex[best]) {
+      double lim = (v + 1) * (v + 1);
+      bool clear = true;
+      for (int i = 0; i < 4; i++) clear &= ex[i] | (k[i] >= lim);
+      if (clear) return agw::dist16(static_cast<int64_t>(fl));
+    }
   }
   // Near an integer: the values themselves. Ends (kind 1) rise with their
   // exact squared distance, so only the least one's root is taken; axis

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -68,7 +69,7 @@ TEST(Agfast, RingToCircleDistanceIsTheLeastEdgeDistance) {
   Rnd r;
   for (int k = 0; k < 20000; k++) {
     int scale = k % 3;
-    int n = 3 + int(r.rng() % 6);
+    int n = 1 + int(r.rng() % 10);  // down to one vertex (a single point edge)
     std::vector<int16_t> v(2 * size_t(n));
     for (int16_t& c : v) c = r.any(scale);
     int16_t cx = r.any(scale), cy = r.any(scale);
@@ -80,6 +81,62 @@ TEST(Agfast, RingToCircleDistanceIsTheLeastEdgeDistance) {
     }
     ASSERT_EQ(agdpyci(n, v.data(), cx, cy, d), want) << k;
   }
+}
+
+// agocipy as first written: the box test, then every edge against the
+// circle, then the centre against the ring.
+int reference_ocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
+                    int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
+  int32_t h = (int32_t(d) + 1) >> 1;
+  int32_t bx0 = cx - h, bx1 = cx + h, by0 = cy - h, by1 = cy + h;
+  if (std::max(bx0, bx1) < xmin || std::min(bx0, bx1) > xmax || std::max(by0, by1) < ymin ||
+      std::min(by0, by1) > ymax)
+    return 0;
+  for (int i = 0; i < n; i++) {
+    int j = (i + 1) % n;
+    if (agolsci(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy, d) != 0) return 1;
+  }
+  return agoptpy(cx, cy, n, v, xmin, ymin, xmax, ymax);
+}
+
+// Rings of random vertices (often crossing themselves, with repeated and
+// collinear vertices at the small scale) and rings of a star's shape,
+// against circles near them, at three scales up to the whole 16-bit range.
+TEST(Agfast, CircleAgainstRingIsTheEdgeTestsThenThePointTest) {
+  Rnd r;
+  int classes[3] = {0, 0, 0};
+  for (int k = 0; k < 60000; k++) {
+    int scale = k % 3;
+    int n = 1 + int(r.rng() % 12);
+    std::vector<int16_t> v(2 * size_t(n));
+    int16_t cx = r.any(scale), cy = r.any(scale);
+    if (k % 2) {
+      for (int16_t& c : v) c = r.any(scale);
+    } else {
+      int span = scale == 0 ? 6 : scale == 1 ? 400 : 16000;
+      int x = r.c(scale == 2 ? 16000 : span), y = r.c(scale == 2 ? 16000 : span);
+      for (int i = 0; i < n; i++) {
+        double t = 6.283185307179586 * i / n, rr = (i % 2 ? 1.0 : 0.5) * span;
+        v[2 * size_t(i)] = int16_t(std::lround(x + rr * std::cos(t)));
+        v[2 * size_t(i) + 1] = int16_t(std::lround(y + rr * std::sin(t)));
+      }
+      if (r.rng() % 2) cx = int16_t(x + r.c(span / 3)), cy = int16_t(y + r.c(span / 3));  // inside, mostly
+    }
+    int16_t xmin = v[0], xmax = v[0], ymin = v[1], ymax = v[1];
+    for (int i = 1; i < n; i++) {
+      xmin = std::min(xmin, v[2 * size_t(i)]), xmax = std::max(xmax, v[2 * size_t(i)]);
+      ymin = std::min(ymin, v[2 * size_t(i) + 1]), ymax = std::max(ymax, v[2 * size_t(i) + 1]);
+    }
+    if (r.rng() % 8 == 0) cx = v[0], cy = v[1];  // the centre on a vertex
+    int16_t d = int16_t(r.rng() % (scale == 0 ? 6 : scale == 1 ? 300 : 32767));
+    if (r.rng() % 16 == 0) d = int16_t(-d);
+    int want = reference_ocipy(cx, cy, d, n, v.data(), xmin, ymin, xmax, ymax);
+    ASSERT_EQ(agocipy(cx, cy, d, n, v.data(), xmin, ymin, xmax, ymax), want) << k;
+    classes[want]++;
+  }
+  EXPECT_GT(classes[0], 5000);
+  EXPECT_GT(classes[1], 5000);
+  EXPECT_GT(classes[2], 4000);
 }
 
 }  // namespace
