@@ -492,8 +492,8 @@ std::vector<Refusal> refusals() {
   return {
       {"Version104", version(104), -99},
       {"Version99", version(99), -99},
-      {"Version102NotConverted", version(102), -99},
-      {"Version3NotConverted", version(3), -99},
+      {"CurrentLayoutMarkedVersion102", version(102), -99},
+      {"CurrentLayoutMarkedVersion3", version(3), -99},
       {"SchematicType", [](std::vector<uint8_t>& f, const Fixmap&) { wr16(f, 384 + 50, 10); }, -2},
       {"TooManyComponents", [](std::vector<uint8_t>& f, const Fixmap&) { wr16(f, 322 + 26, 1501); }, -3},
       {"TooManyNets", [](std::vector<uint8_t>& f, const Fixmap&) { wr16(f, 322 + 34, 2501); }, -3},
