@@ -96,8 +96,13 @@ bool rdrec(const Dmprtfil* f, int type, int index, void* rec) {
   return true;
 }
 
-// Deleted records of a file: bit 15 of the own index, or -99 in old files.
-bool recgone(int type, const void* rec) { return dmgetsix(type, rec) < 0; }
+// Deleted records of a file: bit 15 of the own index; below version 103 an
+// item or pin is deleted when its index word is -99, live with any other.
+bool recgone(const Dmprtfil* f, int type, const void* rec) {
+  const int16_t s = dmgetsix(type, rec);
+  if (f->version < DBVERSION && (type == DMPIC || type == DMPIN)) return s == -99;
+  return s < 0;
+}
 
 // ---- directory -------------------------------------------------------------
 
@@ -445,7 +450,7 @@ int dmcpyfpi(int kind, int owner, int xscale, int yscale, int dx, int dy, const 
   int steps = 0;
   for (int i = fileitem; i != DMNONE; steps++) {
     Picrec src;
-    if (steps >= file->count[DMPIC] || !rdrec(file, DMPIC, i, &src) || recgone(DMPIC, &src)) return -99;
+    if (steps >= file->count[DMPIC] || !rdrec(file, DMPIC, i, &src) || recgone(file, DMPIC, &src)) return -99;
     const int next = src.nxtpic;
     if (src.pickind != kind) {
       i = next;
@@ -521,7 +526,7 @@ int dmplcprt(const char* library, const char* part, int mode, int xscale, int ys
 
   // 3. The component.
   Cmprec fc;
-  if (!rdrec(&f, DMCMP, recno, &fc) || recgone(DMCMP, &fc)) return finish(-99);
+  if (!rdrec(&f, DMCMP, recno, &fc) || recgone(&f, DMCMP, &fc)) return finish(-99);
   if (fc.cmpdef < 0) return finish(-3);
   Defrec fd;
   if (!rdrec(&f, DMDEF, fc.cmpdef, &fd)) return finish(-99);
@@ -549,7 +554,7 @@ int dmplcprt(const char* library, const char* part, int mode, int xscale, int ys
     int steps = 0;
     for (int i = fc.firstpin; i != DMNONE; steps++) {
       Pinrec fp;
-      if (steps >= f.count[DMPIN] || !rdrec(&f, DMPIN, i, &fp) || recgone(DMPIN, &fp)) return finish(-99);
+      if (steps >= f.count[DMPIN] || !rdrec(&f, DMPIN, i, &fp) || recgone(&f, DMPIN, &fp)) return finish(-99);
       int16_t pi = DMNONE;
       Pinrec* p = nullptr;
       if (dmnewpin(cmp, &pi, &p) != 0) return finish(-99);

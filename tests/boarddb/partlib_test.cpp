@@ -639,6 +639,33 @@ TEST_F(Partlib, OlderPartFilesArePlacedAndConverted) {
   EXPECT_EQ(dbcget(DBCDEFS), 5);
 }
 
+// In files below version 103 only -99 marks a deleted item or pin; a live
+// record's index word may hold anything else, negative words included.
+TEST_F(Partlib, OldPartFileRecordsLiveUnlessMarkedMinus99) {
+  for (int32_t word : {-1, 0x8001, -100}) {
+    Fixmap m;
+    std::vector<uint8_t> f = fixwriteprt(fixbare(), fixsamplepart(), 102, &m);
+    for (uint32_t at = m.items; at < m.nets; at += 16) fixput16(f, at + 14, word);
+    for (uint32_t at = m.pins; at < m.data; at += 30) fixput16(f, at + 28, word);
+    const std::string file = "W" + std::to_string(word & 0xffff);
+    spit(dir / file, f);
+    Cmprec* c = nullptr;
+    ASSERT_EQ(dmplcprt(nullptr, file.c_str(), DMPLCNORM, 100, 100, &c), 0) << word;
+    EXPECT_EQ(pinxy(c), (std::vector<std::pair<int, int>>{{20, 30}, {140, 30}})) << word;
+    EXPECT_EQ(defpics(c, 9).size(), 2u) << word;
+    EXPECT_TRUE(ccclean()) << word;
+  }
+  // A pin marked -99 in the component's chain is a damaged file.
+  Fixmap m;
+  std::vector<uint8_t> f = fixwriteprt(fixbare(), fixsamplepart(), 102, &m);
+  fixput16(f, m.pins + 30 + 28, -99);
+  spit(dir / "GONE", f);
+  const std::vector<int> before = counts();
+  Cmprec* c = nullptr;
+  EXPECT_EQ(dmplcprt(nullptr, "GONE", DMPLCNORM, 100, 100, &c), -99);
+  EXPECT_EQ(counts(), before);
+}
+
 TEST_F(Partlib, ItemDataAboveIndex32767IsFoundInOldFiles) {
   // A parameter item long enough to push the next item's data past element
   // word 32767 of the data area.
