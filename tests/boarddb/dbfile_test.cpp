@@ -202,6 +202,9 @@ TEST_F(Dbempty, SavedEmptySchematicBoardHasNoLayerPairMap) {
   ASSERT_EQ(dmlodall("Q.PCB"), 0) << dmlderr();
   EXPECT_EQ(dmsstsiz, 64);
   EXPECT_TRUE(ccclean());
+  dmend();
+  started = false;
+  dmdbtestreset();
 }
 
 // ---- the header's clock lines ---------------------------------------------
@@ -230,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Clock, Dbhdr,
                                            Hdrcase{"2001-07-04 11:59:00", "Jul. 4, 2001        11:59 a.m."}));
 
 TEST(Dbhdrpath, ThirdLineIsCutTo78) {
+  dmdbtestreset();  // a layout database's settings, whatever ran before
   const std::string longname(120, 'A');
   uint8_t h[320];
   dmhdrtxt(longname.c_str(), h);
