@@ -450,7 +450,10 @@ int loadbody(const char* name, int type) {
   if (!b) return -99;
   if (b->cmpdef < 0) {
     Defrec* d = nullptr;
-    if (dmnewdef(&d) != 0) return -99;
+    if (dmnewdef(&d) != 0) {
+      refuse("%s: the board has no definition and no room for one", name);
+      return -99;
+    }
     b->cmpdef = d->selfidx;
   }
   // 15. Nets left with nothing but their name.
@@ -654,13 +657,15 @@ int dmlodall(const char* name) {
   }
   int rc = loadbody(name, type);
   if (rc != 0) {
-    // The counts in memory may be a refused file's, which can make the
-    // database look empty while its slots hold that file's records: clear
-    // it in any case, then store the board tables as dmclrall does.
+    // A reason for every refusal, also where no check named one.
+    refuse("%s cannot be loaded", name ? name : "");
     // A pad table of an old file stands where the special symbol count
     // goes; it must not reach the count of the tables stored below.
     dmclsfil();
     if (dmssthi() < 0 || dmssthi() >= dmsstsiz) dmsetsthi(0);
+    // The counts in memory may be a refused file's, which can make the
+    // database look empty while its slots hold that file's records: clear
+    // it in any case, then store the board tables as dmclrall does.
     if (emptydb() != 0 || dmrsttbl() != 0) rc = -99;
   }
   dmsetmod(prev);

@@ -683,6 +683,19 @@ TEST_F(Dbfile, RefusedFileWithOnlyItsBoardComponentLeavesTheEmptyBoard) {
   }
 }
 
+TEST_F(Dbfile, BoardWithoutDefinitionAndNoRoomForOneIsRefusedWithAReason) {
+  // Every definition slot taken and the board without one: the load cannot
+  // give the board its definition.
+  Fixboard b = fixbare();
+  b.cmps.push_back(Fixcmp{});
+  for (int i = 0; i < 400; i++) fixnewdef(b);
+  spit(dir / "D400.PCB", fixwrite103(b));
+  EXPECT_EQ(dmlodall("D400.PCB"), -99);
+  EXPECT_STRNE(dmlderr(), "");
+  EXPECT_EQ(dbcget(DBCDEFS), 1);
+  EXPECT_TRUE(ccclean());
+}
+
 // ---- probes ------------------------------------------------------------------
 
 TEST_F(Dbfile, ProbesReportTheVersion) {
