@@ -212,9 +212,10 @@ int holdtwin(int holder, int16_t* out) {
   if (dmgetcmp(copy, &c) != 0) return -99;
   int code = 0;
   dmgetorn(c, &code);
-  // The mirror bit is set, never added: an already mirrored code stays
-  // mirrored and nothing carries into the bits above the code.
-  dmsetorn(c, code | ORMIRROR);
+  // The mirror bit is added within the three bits of the code: the twin is
+  // the mirror image of the holder (a mirrored holder gives an unmirrored
+  // twin), and nothing carries into the bits above the code.
+  dmsetorn(c, (code + ORMIRROR) & ORCODE);
   if (dmflpcmp(c) == -99) {
     dmdelcmp(c);
     return -99;

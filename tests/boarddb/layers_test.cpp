@@ -436,7 +436,7 @@ TEST_F(Layers, SymbolTwinsMirrorWithoutCarryingIntoTheNameBit) {
   EXPECT_EQ(Ssymtabl[5][3], Ssymtabl[5][2]);
   Cmprec* copy = nullptr;
   ASSERT_EQ(dmgetcmp(Ssymtabl[5][2], &copy), 0);
-  EXPECT_EQ(copy->orient, 0x0d);  // still mirrored, bit 3 untouched
+  EXPECT_EQ(copy->orient, 0x09);  // code 5 plus the mirror: 1; bit 3 untouched
   EXPECT_EQ(dmdefptr(copy->cmpdef)->defflags & 2, 2);
   ASSERT_EQ(dmsstflp(6), 0);
   EXPECT_EQ(Ssymtabl[6][2], ti);  // through hole: itself
