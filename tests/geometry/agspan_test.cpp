@@ -84,6 +84,12 @@ TEST(Agminspn, GroupNumbersWithGapsFail) {
   // Groups 0 and 2 without 1: group 2 cannot die in a live set of two.
   Links gap(span({0, 0, 0, 5, 0, 2, 9, 0, 0}));
   EXPECT_EQ(gap.r, nullptr);
+  // The same groups succeed when group 0 dies instead: (1, 0) is taken
+  // first, and group 2's live bit was never asked for.
+  Links zerodies(span({0, 0, 0, 1, 0, 2, 10, 0, 0}));
+  ASSERT_NE(zerodies.r, nullptr);
+  ASSERT_EQ(zerodies.r->count, 1);
+  EXPECT_EQ(zerodies.at(0), (std::vector<int16_t>{1, 0, 0, 0}));
   // A negative row numbered into an existing group.
   Links clash(span({0, 0, 0, 5, 0, 2, 9, 0, 0, 20, 0, -1}));
   EXPECT_EQ(clash.r, nullptr);
