@@ -4,48 +4,18 @@
 // either fails with a status or succeeds, and a board with the placed part
 // that saves must load again.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "boarddb/dbfile.h"
 #include "boarddb/partlib.h"
 #include "boarddb/records.h"
-#include "platform/dos.h"
-
-void msstatus(const char*) {}
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-void setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "orva-fuzz-library";
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  setenv("ORVA_ROOT", dir.c_str(), 1);
-  setenv("ORVA_CLOCK", "1991-03-14 09:26:00", 1);
-  setenv("PATH", "", 1);
-  pftestreset();
-  check(dminit(20) == 0);
-}
-
-}  // namespace
+#include "dbfuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  setup();
+  dbfuzz::setup("library");
   dmdbtestreset();
-  check(dmclrall() == 0);
-  {
-    std::ofstream f("LIB.SLB", std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  dbfuzz::check(dmclrall() == 0);
+  dbfuzz::putfile("LIB.SLB", data, size);
   // The name of the first entry, as far as the bytes give one.
   char first[DMLIBNAM] = "R0805";
   if (size >= 4) {
@@ -64,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16_t rec = -1;
     char t1[DMLIBTXT], t2[DMLIBTXT];
     const int frc = dmfndprt("LIB.SLB", part, &rec, t1, t2);
-    check(frc == 0 || frc == -1 || frc == -2 || frc == -7);
-    if (frc == 0) check(t1[DMLIBTXT - 1] == '\0' && t2[DMLIBTXT - 1] == '\0' && rec >= 0);
+    dbfuzz::check(frc == 0 || frc == -1 || frc == -2 || frc == -7);
+    if (frc == 0) dbfuzz::check(t1[DMLIBTXT - 1] == '\0' && t2[DMLIBTXT - 1] == '\0' && rec >= 0);
     Cmprec* c = nullptr;
     const int rc = dmplcprt("LIB.SLB", name, DMPLCNORM, 100, 100, &c);
-    check((rc == 0) == (c != nullptr));
-    if (frc != 0) check(rc == 1);
+    dbfuzz::check((rc == 0) == (c != nullptr));
+    if (frc != 0) dbfuzz::check(rc == 1);
     placed = placed || rc == 0;
   }
-  if (placed && dmsavall("A.PCB") == 0) check(dmlodall("A.PCB") == 0);
+  if (placed && dmsavall("A.PCB") == 0) dbfuzz::check(dmlodall("A.PCB") == 0);
   return 0;
 }

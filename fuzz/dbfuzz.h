@@ -1,0 +1,49 @@
+// Shared set-up of the board database fuzz targets: a private directory of
+// the target's own as the current directory and root, the fixed clock, no
+// search path, and the database started once; each input then goes to a
+// file in that directory.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "boarddb/dbfile.h"
+#include "platform/dos.h"
+
+// The status-message routine the board database calls; the targets show
+// nothing.
+void msstatus(const char*) {}
+
+namespace dbfuzz {
+
+// A broken promise stops the run, so the fuzzer keeps the input.
+inline void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// Once per process: the directory orva-fuzz-<name> under the temporary
+// directory, made current (so corpus and artifact paths given to the fuzzer
+// must be absolute).
+inline void setup(const char* name) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / (std::string("orva-fuzz-") + name);
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  setenv("ORVA_ROOT", dir.c_str(), 1);
+  setenv("ORVA_CLOCK", "1991-03-14 09:26:00", 1);
+  setenv("PATH", "", 1);
+  pftestreset();
+  check(dminit(20) == 0);
+}
+
+// The input's bytes as the file name, replacing what was there.
+inline void putfile(const char* name, const uint8_t* data, size_t size) {
+  std::ofstream f(name, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace dbfuzz
