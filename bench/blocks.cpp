@@ -21,6 +21,7 @@
 #include "boarddb/elements.h"
 #include "boarddb/records.h"
 #include "boarddb/vmem/vmem.h"
+#include "bench/benchrun.h"
 #include "platform/dos.h"
 
 void msstatus(const char*) {}
@@ -34,10 +35,7 @@ constexpr int kElemWords = 5;      // words per element
 constexpr int kBlockWords = 1000;  // data words a block is filled to
 constexpr int kWords = kElements * kElemWords;
 
-fs::path& workdir() {
-  static fs::path d;
-  return d;
-}
+using benchrun::workdir;
 
 // Starts the record store and the cache with only the board; null on failure.
 Cmprec* start(bool ems) {
@@ -128,32 +126,13 @@ void BM_Array(benchmark::State& state) {
 BENCHMARK(BM_Blocks)->ArgName("ems")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Array)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per element word, to print them side by side.
-struct Wordreporter : benchmark::ConsoleReporter {
-  std::map<std::string, double> ns;  // run name -> ns per element word
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.error_occurred || r.iterations == 0) continue;
-      // Adjusted time is in the run's unit (ms).
-      ns[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e6 / kWords;
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::random_device rd;
-  workdir() = fs::temp_directory_path() / ("orva-bench-blocks-" + std::to_string(rd()));
-  fs::create_directories(workdir());
-  const fs::path back = fs::current_path();
-  fs::current_path(workdir());
-  setenv("ORVA_ROOT", workdir().c_str(), 1);
-  setenv("PATH", "", 1);
+  const benchrun::Scratch scratch("orva-bench-blocks-");
 
   benchmark::Initialize(&argc, argv);
-  Wordreporter rep;
+  benchrun::Timereporter rep(1e6 / kWords);  // ms a run -> ns per element word
   benchmark::RunSpecifiedBenchmarks(&rep);
 
   const auto arr = rep.ns.find("BM_Array");
@@ -164,8 +143,5 @@ int main(int argc, char** argv) {
     std::printf("%-20s %14.2f %14.2f %8.1f\n", name, it->second, arr->second, it->second / arr->second);
   }
   benchmark::Shutdown();
-  fs::current_path(back);
-  std::error_code ec;
-  fs::remove_all(workdir(), ec);
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "boarddb/query.h"
 #include "boarddb/records.h"
 #include "boarddb/vmem/vmem.h"
+#include "bench/benchrun.h"
 #include "platform/dos.h"
 
 void msstatus(const char*) {}
@@ -32,10 +33,7 @@ namespace fs = std::filesystem;
 constexpr int kPins = DMMAXSLOT;  // indices 0 to 32766: the pin capacity
 constexpr int kPerCmp = 50;
 
-fs::path& workdir() {
-  static fs::path d;
-  return d;
-}
+using benchrun::workdir;
 
 // Starts an empty board in the mode and ring asked for and fills it; the
 // number of pins made, -1 on failure.
@@ -147,32 +145,13 @@ void args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Walk)->Apply(args)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Array)->Args({0, 0})->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per pin, to print them side by side at the end.
-struct Perpin : benchmark::ConsoleReporter {
-  std::map<std::string, double> ns;  // run name -> ns per pin
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.error_occurred || r.iterations == 0) continue;
-      // Adjusted times are in the run's unit (microseconds here).
-      ns[r.benchmark_name()] = r.GetAdjustedRealTime() * 1000.0 / kPins;
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::random_device rd;
-  workdir() = fs::temp_directory_path() / ("orva-bench-query-" + std::to_string(rd()));
-  fs::create_directories(workdir());
-  const fs::path back = fs::current_path();
-  fs::current_path(workdir());
-  setenv("ORVA_ROOT", workdir().c_str(), 1);
-  setenv("PATH", "", 1);
+  const benchrun::Scratch scratch("orva-bench-query-");
 
   benchmark::Initialize(&argc, argv);
-  Perpin rep;
+  benchrun::Timereporter rep(1000.0 / kPins);  // microseconds a run -> ns per pin
   benchmark::RunSpecifiedBenchmarks(&rep);
   vmend();
 
@@ -185,8 +164,5 @@ int main(int argc, char** argv) {
     std::printf("%-28s %12.2f %12.2f %8.1f\n", name.c_str() + 8, per, array, array > 0 ? per / array : 0.0);
   }
   benchmark::Shutdown();
-  fs::current_path(back);
-  std::error_code ec;
-  fs::remove_all(workdir(), ec);
   return 0;
 }

@@ -19,6 +19,7 @@
 
 #include "boarddb/records.h"
 #include "boarddb/vmem/vmem.h"
+#include "bench/benchrun.h"
 #include "platform/dos.h"
 
 void msstatus(const char*) {}
@@ -34,10 +35,7 @@ constexpr int kResPins = 4000;     // fits both rings with room to spare
 constexpr int kSmallPins = 30000;  // many times the six-buffer ring
 constexpr int kAccesses = 1 << 14;
 
-fs::path& workdir() {
-  static fs::path d;
-  return d;
-}
+using benchrun::workdir;
 
 std::vector<int> accesses(int pins, Order order) {
   std::vector<int> a(kAccesses);
@@ -127,49 +125,24 @@ void args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Fetch)->Apply(args);
 BENCHMARK(BM_Array)->Apply(args);
 
-// Keeps each run's time per access, to print the ratios at the end.
-struct Ratioreporter : benchmark::ConsoleReporter {
-  std::map<std::string, double> ns;  // "ems:1/small:0/random:0" -> ns per access
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.error_occurred || r.iterations == 0) continue;
-      const std::string name = r.benchmark_name();
-      const auto slash = name.find('/');
-      if (slash == std::string::npos) continue;
-      const double per = r.GetAdjustedRealTime() / kAccesses;
-      ns[name.substr(0, slash) + "|" + name.substr(slash + 1)] = per;
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::random_device rd;
-  workdir() = fs::temp_directory_path() / ("orva-bench-" + std::to_string(rd()));
-  fs::create_directories(workdir());
-  const fs::path back = fs::current_path();
-  fs::current_path(workdir());
-  setenv("ORVA_ROOT", workdir().c_str(), 1);
-  setenv("PATH", "", 1);
+  const benchrun::Scratch scratch("orva-bench-");
 
   benchmark::Initialize(&argc, argv);
-  Ratioreporter rep;
+  benchrun::Timereporter rep(1.0 / kAccesses);  // ns a run -> ns per access
   benchmark::RunSpecifiedBenchmarks(&rep);
   vmend();
 
   std::printf("\n%-32s %12s %12s %8s\n", "accesses", "fetch ns", "array ns", "ratio");
   for (const auto& [key, fetch] : rep.ns) {
-    if (key.rfind("BM_Fetch|", 0) != 0) continue;
+    if (key.rfind("BM_Fetch/", 0) != 0) continue;
     const std::string what = key.substr(9);
-    const auto it = rep.ns.find("BM_Array|" + what);
+    const auto it = rep.ns.find("BM_Array/" + what);
     if (it == rep.ns.end()) continue;
     std::printf("%-32s %12.2f %12.2f %8.1f\n", what.c_str(), fetch, it->second, fetch / it->second);
   }
   benchmark::Shutdown();
-  fs::current_path(back);
-  std::error_code ec;
-  fs::remove_all(workdir(), ec);
   return 0;
 }
