@@ -26,17 +26,6 @@ using namespace dbtest;
 
 namespace {
 
-Pelword pw(int a, int b) { return Pelword{static_cast<int16_t>(a), static_cast<int16_t>(b)}; }
-
-// A point list of the words, for dmnewpic and friends.
-struct Plist {
-  Dmptnode* head = nullptr;
-  explicit Plist(const std::vector<Pelword>& w) {
-    for (const Pelword& p : w) dmaddpt(&head, p.first, p.second);
-  }
-  ~Plist() { dmfrepts(&head); }
-};
-
 // The data words of every block of an item, in link order.
 std::vector<std::vector<Pelword>> itemblocks(int item) {
   std::vector<std::vector<Pelword>> out;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "boarddb/blocks.h"
 #include "boarddb/dbfile.h"
 #include "boarddb/layers.h"
 #include "boarddb/records.h"
@@ -25,6 +26,19 @@
 namespace dbtest {
 
 namespace fs = std::filesystem;
+
+inline Pelword pw(int a, int b) { return Pelword{static_cast<int16_t>(a), static_cast<int16_t>(b)}; }
+
+// A point list of the words, for dmnewpic and friends; freed on leaving.
+struct Plist {
+  Dmptnode* head = nullptr;  // the first point, null for none
+  explicit Plist(const std::vector<Pelword>& w) {
+    for (const Pelword& p : w) dmaddpt(&head, p.first, p.second);
+  }
+  ~Plist() { dmfrepts(&head); }
+  Plist(const Plist&) = delete;
+  Plist& operator=(const Plist&) = delete;
+};
 
 inline std::vector<uint8_t> slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);

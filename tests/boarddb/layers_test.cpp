@@ -19,16 +19,6 @@ using namespace dbtest;
 
 namespace {
 
-Pelword pw(int a, int b) { return Pelword{static_cast<int16_t>(a), static_cast<int16_t>(b)}; }
-
-struct Plist {
-  Dmptnode* head = nullptr;
-  explicit Plist(const std::vector<Pelword>& w) {
-    for (const Pelword& p : w) dmaddpt(&head, p.first, p.second);
-  }
-  ~Plist() { dmfrepts(&head); }
-};
-
 Layrec lay(const char* name, int color, int cls) {
   Layrec e{};
   std::memcpy(e.layname, name, strnlen(name, 7));
