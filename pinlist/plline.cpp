@@ -13,20 +13,6 @@ namespace {
 
 enum : uint32_t { PLBLKSZ = 100 };  // bytes of text in a usual block
 
-// Reads a physical line of any length; false at the end of the file with
-// nothing read. Only a real line end is removed.
-bool plphys(Pfile* f, std::string* line) {
-  line->clear();
-  int c;
-  bool any = false;
-  while ((c = pfgetc(f)) != -1) {
-    any = true;
-    if (c == '\n') return true;
-    line->push_back(static_cast<char>(c));
-  }
-  return any;
-}
-
 void pltrim(std::string* s) {
   size_t b = 0, e = s->size();
   while (b < e && (*s)[b] == ' ') b++;
@@ -52,6 +38,20 @@ bool plstore(Pltok** head, Pltok** tail, const std::string& tok) {
 }
 
 }  // namespace
+
+// Reads a physical line of any length; false at the end of the file with
+// nothing read. Only a real line end is removed.
+bool plphys(Pfile* f, std::string* line) {
+  line->clear();
+  int c;
+  bool any = false;
+  while ((c = pfgetc(f)) != -1) {
+    any = true;
+    if (c == '\n') return true;
+    line->push_back(static_cast<char>(c));
+  }
+  return any;
+}
 
 Pltok* plnewblk(size_t need) {
   const uint32_t size = need > PLBLKSZ ? static_cast<uint32_t>(need) : PLBLKSZ;

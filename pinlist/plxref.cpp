@@ -25,19 +25,6 @@ struct Plpass {
   int16_t section;      // section word of its entries
 };
 
-// A physical line of any length without its line end; false at the end.
-bool plxrline(Pfile* f, std::string* line) {
-  line->clear();
-  int c;
-  bool any = false;
-  while ((c = pfgetc(f)) != -1) {
-    any = true;
-    if (c == '\n') return true;
-    line->push_back(static_cast<char>(c));
-  }
-  return any;
-}
-
 std::string plupper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -171,7 +158,7 @@ int plrdxref() {
 
 void plxrpath(Pfile* f) {
   std::string line;
-  while (plxrline(f, &line)) {
+  while (plphys(f, &line)) {
     line = plupper(line);
     size_t i = 0;
     while (i < line.size()) {
@@ -198,7 +185,7 @@ void plxrcfg(Pfile* f) {
   // 2 after GRID/NOGRID, 3 among the CHARSUB lines.
   int stage = 0;
   std::string line;
-  while (plxrline(f, &line)) {
+  while (plphys(f, &line)) {
     line = plupper(line);
     char word[21] = "", a[6] = "", b[6] = "";
     if (std::sscanf(line.c_str(), "%20s", word) != 1) continue;

@@ -65,6 +65,9 @@ struct Pltok {
 // Reads one logical line; 1 read, 0 end of file (tokens of an unfinished
 // continued line handed back), -1 when a block cannot be allocated.
 int plrdline(Pfile* f, Pltok** list, int* count, char comment, char cont, char sep);
+// Reads a physical line of any length; false at the end of the file with
+// nothing read. Only a real line end is removed.
+bool plphys(Pfile* f, std::string* line);
 Pltok* plnewblk(size_t need);
 int plfretok(Pltok* list);  // 1 done, 0 when a block cannot be freed
 // The tokens of a list in order (a test and reader convenience).
