@@ -60,14 +60,7 @@ struct MenuPty : DrvTest {
     pid = forkpty(&master, nullptr, nullptr, &ws);
     if (pid < 0) return false;
     if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(120);
-      unsetenv("ORVA_KEYS");
-      unsetenv("ORVA_CLOCK");
-      pftestexitthrows(false);
-      pftestreset();
-      pftestkeys(nullptr);
-      pftestscrreset();
-      dvtxtini();
+      ptyterm::childstart(dir.c_str());
       pfexit(body());
     }
     return true;

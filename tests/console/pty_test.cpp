@@ -37,14 +37,7 @@ TEST_F(Pty, ScreenIsDrawnWithColoursAndBoxGlyphs) {
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid < 0) GTEST_SKIP() << "no pseudo-terminal";
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    unsetenv("ORVA_KEYS");
-    unsetenv("ORVA_CLOCK");
-    pftestexitthrows(false);
-    pftestreset();
-    pftestkeys(nullptr);
-    pftestscrreset();
-    dvtxtini();
+    ptyterm::childstart(dir.c_str());
     dvsetatr(0, 1, 6, 1);  // yellow on blue
     tssetcur(2, 10);
     tsputstr("\xC9\xCD\xCD\xBB");
@@ -111,14 +104,7 @@ TEST_F(Pty, CtrlCOnTheTerminalIsCtrlBreak) {
     pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
     if (pid < 0) GTEST_SKIP() << "no pseudo-terminal";
     if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(120);
-      unsetenv("ORVA_KEYS");
-      unsetenv("ORVA_CLOCK");
-      pftestexitthrows(false);
-      pftestreset();
-      pftestkeys(nullptr);
-      pftestscrreset();
-      dvtxtini();
+      ptyterm::childstart(dir.c_str());
       if (routine)
         pfsetbreak([] {
           breaks++;

@@ -1,7 +1,8 @@
 // A pseudo-terminal's screen as the tests read it back: a small screen model
 // of our own (cursor moves, clearing, colours, UTF-8 glyphs) that replays
 // what a program sent to the terminal, and a reader that collects the
-// terminal's output until a marker arrives or time runs out.
+// terminal's output until a marker arrives or time runs out, and the start
+// every child on a terminal makes.
 #pragma once
 #include <poll.h>
 #include <unistd.h>
@@ -10,6 +11,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+
+#include "console/driver/driver.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
 
 namespace ptyterm {
 
@@ -88,6 +94,20 @@ inline std::string readuntil(int fd, std::string& all, const std::string& marker
     all.append(buf, size_t(n));
   }
   return all;
+}
+
+// In a child just forked onto the terminal: the test's directory current,
+// keys from the terminal and the host's clock, program ends real ones, the
+// stand-in's settings read again and the text screen started.
+inline void childstart(const char* dir) {
+  if (chdir(dir) != 0) _exit(120);
+  unsetenv("ORVA_KEYS");
+  unsetenv("ORVA_CLOCK");
+  pftestexitthrows(false);
+  pftestreset();
+  pftestkeys(nullptr);
+  pftestscrreset();
+  dvtxtini();
 }
 
 }  // namespace ptyterm
