@@ -313,14 +313,14 @@ int dmlibhas(const char* library, char* part) { return dmfndprt(library, part, n
 
 // ---- library lists ---------------------------------------------------------
 
-int dmliblst(const char* spec, const char* dirs, int mode, Dmlibnod** list) {
+int dmliblst(const char* names, const char* dirs, int mode, Dmlibnod** list) {
   if (!list) return -99;
   *list = nullptr;
   if (mode != 0 && mode != 1) return -2;
   const char* ext = mode == 0 ? "SLB" : "PLB";
   const char* sep = " ,;+";
   Dmlibnod* tail = nullptr;
-  const char* s = spec ? spec : "";
+  const char* s = names ? names : "";
   while (*s) {
     char tok[kMaxPath + 1];
     const char* after = sytoken(s, tok, sizeof tok, sep);

@@ -59,13 +59,13 @@ int dmfndprt(const char* library, char* part, int16_t* recno, char* text1, char*
 int dmlibhas(const char* library, char* part);
 
 // ---- library lists ---------------------------------------------------------
-// Builds the list of library files the specification names (separators
+// Builds the list of library files that the text names lists (separators
 // blank, comma, semicolon, plus; default extension SLB in mode 0, PLB in
 // mode 1), each token searched as given and, without a directory, in every
 // directory of dirs (same separators; null for none). 0 the list is not
 // empty; -1 it is empty; -2 another mode; -99 no memory (the list freed,
 // *list null).
-int dmliblst(const char* spec, const char* dirs, int mode, Dmlibnod** list);
+int dmliblst(const char* names, const char* dirs, int mode, Dmlibnod** list);
 // Asks the libraries in list order; the first answer other than -99 and -7
 // ends the search with that answer and *library the library's name (null
 // otherwise); -7 when no library has the part.

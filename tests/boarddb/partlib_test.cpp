@@ -735,7 +735,7 @@ TEST(Partseeds, WriteSeeds) {
   p.defpics.push_back({10, 19, {arc}});
   for (int v : {103, 102, 101, 100})
     ASSERT_TRUE(fixsave(fixwriteprt(fixbare(), v == 103 ? fixsamplepart() : p, v),
-                        (d / "partfile" / ("part" + std::to_string(v) + ".prt")).string()));
+                        (d / "partfile" / ("v" + std::to_string(v) + ".prt")).string()));
   Fixpart pad = fixsamplepart();
   pad.defpics[0].kind = 18;
   ASSERT_TRUE(fixsave(fixwriteprt(fixbare(), pad), (d / "partfile" / "pad.prt").string()));
