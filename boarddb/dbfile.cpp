@@ -148,13 +148,16 @@ int32_t rdat(int32_t off, void* dst, int32_t count) { return bfread(dbfh, off, d
 // Link checks: -1 or a live record of the type.
 bool linkok(int type, int idx) { return idx == DMNONE || live(type, idx); }
 
-// Checks the links of every live record and that the item and pin chains
-// neither run in circles nor share records.
+// Checks the links of every live record, that the item and pin chains
+// neither run in circles nor share records, and that every pin names the net
+// whose chain holds it.
 int checklinks() {
   const int nc = dmtctl[DMCMP].used, nd = dmtctl[DMDEF].used, ni = dmtctl[DMPIC].used,
             nn = dmtctl[DMNET].used, np = dmtctl[DMPIN].used;
   std::vector<uint8_t> seen(static_cast<size_t>(ni), 0), cpin(static_cast<size_t>(np), 0),
       npin(static_cast<size_t>(np), 0);
+  // Per pin: the net whose pin chain holds it, -1 none.
+  std::vector<int16_t> chainnet(static_cast<size_t>(np), DMNONE);
   auto items = [&](int head, const char* what, int owner) {
     for (int i = head; i != DMNONE;) {
       if (!live(DMPIC, i)) {
@@ -184,6 +187,7 @@ int checklinks() {
         return false;
       }
       mark[static_cast<size_t>(i)] = 1;
+      if (!bycmp) chainnet[static_cast<size_t>(i)] = static_cast<int16_t>(owner);
       Pinrec* p = static_cast<Pinrec*>(slot(DMPIN, i));
       if (!p) return false;
       i = bycmp ? p->nxtcpin : p->nxtnpin;
@@ -235,6 +239,13 @@ int checklinks() {
     if (!linkok(DMNET, r.pinnet) || !linkok(DMCMP, r.pincmp) || !linkok(DMPIN, r.nxtnpin) ||
         !linkok(DMPIN, r.nxtcpin)) {
       refuse("pin %d: a link to its net, component or next pin is not a live record", i);
+      return -99;
+    }
+    // A pin's net and the net chains must agree: deleting a net (pruning
+    // it, say) clears only the pins on its chain.
+    if (r.pinnet != chainnet[static_cast<size_t>(i)]) {
+      refuse("pin %d: names net %d but is on the pin chain of net %d", i, r.pinnet,
+             chainnet[static_cast<size_t>(i)]);
       return -99;
     }
   }

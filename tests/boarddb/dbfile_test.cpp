@@ -527,6 +527,18 @@ std::vector<Refusal> refusals() {
          wr16(f, p + 24, 0);
        },
        -99},
+      {"PinsLeftOffTheChainOfTheirNet",
+       [](std::vector<uint8_t>& f, const Fixmap& m) {
+         // Net GND (slot 1) loses its pin chain; pins 0 and 2 still name it.
+         wr16(f, m.nets + 26 * 1 + 12, -1);
+       },
+       -99},
+      {"PinOnTheChainOfAnotherNet",
+       [](std::vector<uint8_t>& f, const Fixmap& m) {
+         // Pin 0 stays on GND's chain but names VCC (slot 2).
+         wr16(f, m.pins + 30 * 0 + 18, 2);
+       },
+       -99},
       {"SelfIndexWrong", [](std::vector<uint8_t>& f, const Fixmap& m) { wr16(f, m.nets + 26 * 2 + 24, 1); }, -99},
       {"ItemLayer200", [](std::vector<uint8_t>& f, const Fixmap& m) { f[m.items + 16 * 1 + 6] = 200; }, -99},
       {"BoardDeleted", [](std::vector<uint8_t>& f, const Fixmap& m) { wr16(f, m.cmps + 18, 0x8000); }, -99},
@@ -964,6 +976,46 @@ TEST_F(Dbfile, NetsWithOnlyTheirNameArePrunedOnLoadAndSave) {
   EXPECT_EQ(dmnamonl(mixed, 3), 1);
   EXPECT_EQ(dmnamonl(mixed, 5), 0);
   EXPECT_EQ(dmnamonl(mixed, 0), 1);
+}
+
+// Pins that name a net without being on its pin chain: the net looks pinless,
+// is pruned, and its pins would be left naming a free slot, so the board
+// saved afterwards would not load. The load refuses such a file; with the
+// pins on the chain the same board loads, saves and loads again.
+TEST_F(Dbfile, PinsNamingANetOffItsChainAreRefused) {
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked" : "named only");
+    Fixboard fb = fixempty();
+    const int d = fixnewdef(fb);
+    const int c1 = fixnewcmp(fb, d, 0, 0, 100, 100);
+    const int c2 = fixnewcmp(fb, d, 200, 0, 300, 100);
+    const int p1 = fixnewpin(fb, c1, "1", 10, 10, 1, 0);
+    const int p2 = fixnewpin(fb, c2, "1", 10, 10, 1, 0);
+    const int net = fixnewnet(fb, "SIG");
+    if (linked) {
+      fixlnkpin(fb, net, p1);
+      fixlnkpin(fb, net, p2);
+    } else {
+      fb.pins[static_cast<size_t>(p1)].net = static_cast<int16_t>(net);
+      fb.pins[static_cast<size_t>(p2)].net = static_cast<int16_t>(net);
+    }
+    spit(dir / "IN.PCB", fixwrite103(fb));
+    if (!linked) {
+      EXPECT_EQ(dmlodall("IN.PCB"), -99);
+      EXPECT_STRNE(dmlderr(), "");
+      EXPECT_EQ(dbcget(DBCPINS), 0);
+      continue;
+    }
+    ASSERT_EQ(dmlodall("IN.PCB"), 0) << dmlderr();
+    ASSERT_EQ(dmsavall("A.PCB"), 0);
+    ASSERT_EQ(dmlodall("A.PCB"), 0) << dmlderr();
+    EXPECT_EQ(dbcget(DBCNETS), 1);
+    EXPECT_EQ(dbcget(DBCPINS), 2);
+    Pinrec* p = nullptr;
+    ASSERT_EQ(dmgetpin(p1, &p), 0);
+    EXPECT_EQ(p->pinnet, net);
+    EXPECT_TRUE(ccclean());
+  }
 }
 
 TEST_F(Dbfile, DefinitionNamesLoseTheirDirectoryWhenUsed) {
