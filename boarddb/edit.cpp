@@ -118,17 +118,11 @@ int dmnewnet(Netrec** net) {
   return 0;
 }
 
-int dmnewpin(Cmprec* cmp, int16_t* index, Pinrec** pin) {
-  if (!cmp || cmp->selfidx < 0) return -99;
-  // The chain's last pin first, so that a damaged chain refuses before any
-  // slot is taken.
-  int16_t last = DMNONE;
-  for (int cur = cmp->firstpin, n = 0; cur >= 0; n++) {
-    Pinrec* p = nullptr;
-    if (n > dmtctl[DMPIN].used || dmgetpin(cur, &p) != 0) return -99;
-    last = static_cast<int16_t>(cur);
-    cur = p->nxtcpin;
-  }
+namespace {
+
+// A new pin appended to the component after its chain's last pin (last, -1
+// for an empty chain).
+int newpinafter(Cmprec* cmp, int16_t last, int16_t* index, Pinrec** pin) {
   int16_t idx;
   if (dmallpin(&idx) != 0) return -99;
   Pinrec* p = nullptr;
@@ -155,6 +149,22 @@ int dmnewpin(Cmprec* cmp, int16_t* index, Pinrec** pin) {
   *index = idx;
   *pin = p;
   return 0;
+}
+
+}  // namespace
+
+int dmnewpin(Cmprec* cmp, int16_t* index, Pinrec** pin) {
+  if (!cmp || cmp->selfidx < 0) return -99;
+  // The chain's last pin first, so that a damaged chain refuses before any
+  // slot is taken.
+  int16_t last = DMNONE;
+  for (int cur = cmp->firstpin, n = 0; cur >= 0; n++) {
+    Pinrec* p = nullptr;
+    if (n > dmtctl[DMPIN].used || dmgetpin(cur, &p) != 0) return -99;
+    last = static_cast<int16_t>(cur);
+    cur = p->nxtcpin;
+  }
+  return newpinafter(cmp, last, index, pin);
 }
 
 int dmlnkpin(Netrec* net, int pin) {
@@ -306,15 +316,19 @@ int dmdupcmp(int index, int16_t* newidx) {
   bool ok = true;
   int16_t pi;
   Pinrec* sp = nullptr;
+  // The copy's chain is built here, so its last pin is known: appending
+  // does not walk the chain again for every pin.
+  int16_t last = DMNONE;
   int rc = dm1stpin(DMSELCMP, src, nullptr, &pi, &sp);
   while (rc == 0) {
     const Pinrec pin = *sp;
     int16_t ni;
     Pinrec* np = nullptr;
-    if (dmnewpin(nc, &ni, &np) != 0) {
+    if (newpinafter(nc, last, &ni, &np) != 0) {
       ok = false;
       break;
     }
+    last = ni;
     std::memcpy(np->pinname, pin.pinname, 8);
     np->pinx = pin.pinx;
     np->piny = pin.piny;
