@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "boarddb/dbfile.h"
 #include "platform/dos.h"
 
@@ -30,7 +32,8 @@ inline void setup(const char* name) {
   static bool done = false;
   if (done) return;
   done = true;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / (std::string("orva-fuzz-") + name);
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+      (std::string("orva-fuzz-") + name + "-" + std::to_string(getpid()));  // one per worker
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   setenv("ORVA_ROOT", dir.c_str(), 1);
