@@ -66,11 +66,14 @@ void setup() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setup();
-  {
-    std::ofstream f("kravo.rul", std::ios::binary | std::ios::trunc);
+  // Each file is written from the bytes themselves: a kernel file copy can be
+  // cut short by the fuzzer's timer signal.
+  for (const char* name : {"kravo.rul", "kravo.cfg"}) {
+    std::ofstream f(name, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    f.close();
+    check(static_cast<bool>(f));
   }
-  std::filesystem::copy_file("kravo.rul", "kravo.cfg", std::filesystem::copy_options::overwrite_existing);
 
   // In memory, up to the first NUL.
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
   rm -rf "$work"; mkdir -p "$work"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/ 2>/dev/null || true
   [ -d "$build/fuzz/seeds/$name" ] && cp -r "$build/fuzz/seeds/$name"/. "$work"/ 2>/dev/null || true
-  ( cd "$build" && "$t" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 \
+  ( cd "$build" && "$t" -max_total_time="$secs" -seed=1 -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix="$build/crash-$name-" "$work" >"$build/fuzz-$name.log" 2>&1 \
       && echo "fuzz $name: ok" || { echo "fuzz $name: FAILED"; tail -n 40 "$build/fuzz-$name.log"; exit 1; } ) &
   pids+=($!)
