@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/pfint.h"
+#include "platform/pfretry.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int newhandle(int fd, bool append) {
 
 bool readonlyfile(const std::string& p) {
   struct stat sb;
-  return stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && !(sb.st_mode & S_IWUSR);
+  return pfi::again([&] { return stat(p.c_str(), &sb); }) == 0 && S_ISREG(sb.st_mode) && !(sb.st_mode & S_IWUSR);
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ int hopen(const std::string& p, int flags, int perm, bool lockit, int* handle) {
     return fail(DOSE_ACCESS);
   }
   if (lockit) {
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || (trunc && ftruncate(fd, 0) != 0)) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || (trunc && pfi::again([&] { return ftruncate(fd, 0); }) != 0)) {
       close(fd);
       return fail(DOSE_ACCESS);
     }

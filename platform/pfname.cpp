@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/pfint.h"
+#include "platform/pfretry.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ Names& names() {
 
 bool exists(const std::string& p) {
   struct stat sb;
-  return lstat(p.c_str(), &sb) == 0;
+  return pfi::again([&] { return lstat(p.c_str(), &sb); }) == 0;
 }
 
 bool ieq(const std::string& a, const char* b) {
@@ -73,7 +74,7 @@ bool ieq(const std::string& a, const char* b) {
 // The entries of a host directory ("" is the current directory), sorted by
 // name, without "." and "..". False when it cannot be read.
 bool listdir(const std::string& dir, std::vector<std::string>* out) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  DIR* d = pfi::again([&] { return opendir(dir.empty() ? "." : dir.c_str()); }, static_cast<DIR*>(nullptr));
   if (!d) return false;
   while (struct dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -112,7 +113,7 @@ void splitdos(const char* dosname, std::string* start, std::vector<std::string>*
 // The host attribute bits of an existing path (following links), -1 if none.
 int hostattr(const std::string& path, const std::string& name, struct stat* out = nullptr) {
   struct stat sb;
-  if (stat(path.c_str(), &sb) != 0) return -1;
+  if (pfi::again([&] { return stat(path.c_str(), &sb); }) != 0) return -1;
   if (out) *out = sb;
   int a = 0;
   if (S_ISDIR(sb.st_mode)) {
@@ -268,7 +269,7 @@ int doserr(int err, const std::string& hostpath) {
       if (k == std::string::npos) return DOSE_NOFILE;
       std::string dir = k == 0 ? "/" : hostpath.substr(0, k);
       struct stat sb;
-      return (stat(dir.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) ? DOSE_NOFILE : DOSE_NOPATH;
+      return (pfi::again([&] { return stat(dir.c_str(), &sb); }) == 0 && S_ISDIR(sb.st_mode)) ? DOSE_NOFILE : DOSE_NOPATH;
     }
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -377,7 +378,7 @@ int pfmkdir(const char* name) {
   pfpoll();
   std::string p = pfresolve(name);
   if (p.empty()) return pfi::fail(DOSE_NOPATH);
-  if (mkdir(p.c_str(), 0777) != 0) {
+  if (pfi::again([&] { return mkdir(p.c_str(), 0777); }) != 0) {
     int e = errno == EEXIST ? DOSE_ACCESS : pfi::doserr(errno, p);
     return pfi::fail(e == DOSE_NOFILE ? DOSE_NOPATH : e);
   }
@@ -388,7 +389,7 @@ int pfrmdir(const char* name) {
   pfpoll();
   std::string p = pfresolve(name);
   if (p.empty()) return pfi::fail(DOSE_NOPATH);
-  if (rmdir(p.c_str()) != 0) {
+  if (pfi::again([&] { return rmdir(p.c_str()); }) != 0) {
     int e = pfi::doserr(errno, p);
     return pfi::fail(e == DOSE_NOFILE ? DOSE_NOPATH : e);
   }
@@ -400,10 +401,10 @@ int pfdelete(const char* name) {
   std::string p = pfresolve(name);
   if (p.empty()) return pfi::fail(DOSE_NOFILE);
   struct stat sb;
-  if (lstat(p.c_str(), &sb) != 0) return pfi::fail(pfi::doserr(errno, p));
+  if (pfi::again([&] { return lstat(p.c_str(), &sb); }) != 0) return pfi::fail(pfi::doserr(errno, p));
   if (S_ISDIR(sb.st_mode)) return pfi::fail(DOSE_ACCESS);
   if (S_ISREG(sb.st_mode) && !(sb.st_mode & S_IWUSR)) return pfi::fail(DOSE_ACCESS);
-  if (unlink(p.c_str()) != 0) return pfi::fail(pfi::doserr(errno, p));
+  if (pfi::again([&] { return unlink(p.c_str()); }) != 0) return pfi::fail(pfi::doserr(errno, p));
   return DOSE_OK;
 }
 
@@ -412,8 +413,8 @@ int pfrename(const char* oldname, const char* newname) {
   std::string from = pfresolve(oldname), to = pfresolve(newname);
   if (from.empty() || to.empty()) return pfi::fail(DOSE_NOFILE);
   struct stat a, b;
-  if (lstat(from.c_str(), &a) != 0) return pfi::fail(pfi::doserr(errno, from));
-  if (lstat(to.c_str(), &b) == 0) {
+  if (pfi::again([&] { return lstat(from.c_str(), &a); }) != 0) return pfi::fail(pfi::doserr(errno, from));
+  if (pfi::again([&] { return lstat(to.c_str(), &b); }) == 0) {
     if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return pfi::fail(DOSE_ACCESS);
     // The same file in another case: rename to the spelling given.
     size_t k = to.rfind('/');
@@ -422,7 +423,7 @@ int pfrename(const char* oldname, const char* newname) {
     to = (k == std::string::npos ? std::string() : to.substr(0, k + 1)) +
          (g == std::string::npos ? given : given.substr(g + 1));
   }
-  if (rename(from.c_str(), to.c_str()) != 0) {
+  if (pfi::again([&] { return rename(from.c_str(), to.c_str()); }) != 0) {
     int e = pfi::doserr(errno, to);
     return pfi::fail(e == DOSE_NOFILE ? DOSE_NOPATH : e);
   }
@@ -449,7 +450,7 @@ int pfsetattr(const char* name, int attr) {
   // Only read-only has a host form; hidden, system and archive are accepted.
   mode_t m = sb.st_mode & 07777;
   m = (attr & PFA_RDONLY) ? (m & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
-  if (chmod(p.c_str(), m) != 0) return pfi::fail(pfi::doserr(errno, p));
+  if (pfi::again([&] { return chmod(p.c_str(), m); }) != 0) return pfi::fail(pfi::doserr(errno, p));
   return DOSE_OK;
 }
 
