@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 #include "geometry/agwide.h"
 
@@ -316,10 +317,10 @@ inline double sqkey(double dx, double dy, double len, double lx, double ly, doub
 inline bool sqexact(double dot, double len, bool axis, double cr) {
   return (dot <= 0) | (dot >= len) | (axis & (std::fabs(cr) < 9e7));
 }
-}  // namespace
 
-int16_t agdlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
-                int16_t bx1, int16_t by1, int16_t bx2, int16_t by2) {
+// The segment distance from exact keys: any segments, at any distance.
+__attribute__((noinline)) int16_t dlslskeys(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
+                                            int16_t bx1, int16_t by1, int16_t bx2, int16_t by2) {
   // The four end-to-segment keys also give what agxlsls decides: the
   // segments meet when they cross properly (each one's ends strictly on both
   // sides of the other) or an end lies on the other segment (its key is 0,
@@ -396,6 +397,69 @@ int16_t agdlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
   }
   return m;
 }
+}  // namespace
+
+namespace {
+// Two 32-bit integers as the two lanes of reals.
+inline __m128d lanes(int32_t lo, int32_t hi) {
+  return _mm_cvtepi32_pd(_mm_cvtsi64_si128(int64_t(uint32_t(lo)) | int64_t(uint64_t(uint32_t(hi)) << 32)));
+}
+
+// agdlsls, inline for agclsls. The four end-to-segment squared distances in
+// two lanes, without a branch on the data: lane 0 the ends of B against A,
+// lane 1 the ends of A against B; X the first ends, Y the second. For a
+// point P, l = P less the segment's start, with d the segment's direction
+// and L its squared length, the squared distance is (cr^2 + u^2) / L, cr
+// the orientation d x l and u how far the projection d . l lies beyond the
+// segment (-d . l before the start, d . l - L past the end, else 0): cr and
+// u are exact integers, and the two lanes of X and Y share L, so one
+// division gives both segments' least key, within four roundings.
+//
+// Every end-to-segment distance of agdlspt is its true distance D rounded
+// down but for the last bits of the reals in a perpendicular, which can
+// matter only where D lies within those bits of an integer n without being
+// one (an integer D is met exactly). D * D is a fraction over L, so such a
+// D lies at least 1 / (L (2n + 1)) from n; while L (kmin + 1) < 2^45 that
+// is far more than the least key's rounding, so the least key's square
+// root v tells D's floor: n where v lies within v * 2^-48 of an integer n,
+// else v's floor. Point segments, and longer segments farther apart, take
+// the exact keys of dlslskeys.
+__attribute__((always_inline)) inline int dlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
+                                                int16_t bx1, int16_t by1, int16_t bx2, int16_t by2) {
+  const int32_t dax = ax2 - ax1, day = ay2 - ay1, dbx = bx2 - bx1, dby = by2 - by1;
+  const int32_t u = bx1 - ax1, w = by1 - ay1;
+  const __m128d dx = lanes(dax, dbx), dy = lanes(day, dby);
+  const __m128d lxX = lanes(u, -u), lyX = lanes(w, -w);
+  const __m128d lxY = lanes(bx2 - ax1, ax2 - bx1), lyY = lanes(by2 - ay1, ay2 - by1);
+  const __m128d zero = _mm_setzero_pd(), sign = _mm_set1_pd(-0.0);
+  const __m128d len = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+  const __m128d dotX = _mm_add_pd(_mm_mul_pd(dx, lxX), _mm_mul_pd(dy, lyX));
+  const __m128d dotY = _mm_add_pd(_mm_mul_pd(dx, lxY), _mm_mul_pd(dy, lyY));
+  const __m128d crX = _mm_sub_pd(_mm_mul_pd(dx, lyX), _mm_mul_pd(dy, lxX));
+  const __m128d crY = _mm_sub_pd(_mm_mul_pd(dx, lyY), _mm_mul_pd(dy, lxY));
+  const __m128d uX = _mm_max_pd(_mm_max_pd(_mm_xor_pd(dotX, sign), _mm_sub_pd(dotX, len)), zero);
+  const __m128d uY = _mm_max_pd(_mm_max_pd(_mm_xor_pd(dotY, sign), _mm_sub_pd(dotY, len)), zero);
+  const __m128d nX = _mm_add_pd(_mm_mul_pd(crX, crX), _mm_mul_pd(uX, uX));
+  const __m128d nY = _mm_add_pd(_mm_mul_pd(crY, crY), _mm_mul_pd(uY, uY));
+  const __m128d k = _mm_div_pd(_mm_min_pd(nX, nY), len);
+  const __m128d km = _mm_min_sd(k, _mm_unpackhi_pd(k, k));
+  const __m128d lmax = _mm_max_sd(len, _mm_unpackhi_pd(len, len));
+  // The segments cross properly when each one's ends lie strictly on both
+  // sides of the other; otherwise they meet exactly when an end lies on the
+  // other segment, where its key is exactly 0 and so is v.
+  const int across = _mm_movemask_pd(_mm_cmplt_pd(_mm_mul_pd(crX, crY), zero)) == 3;
+  const double kmin = _mm_cvtsd_f64(km);
+  const int r = _mm_cvttsd_si32(_mm_sqrt_sd(km, km));  // v >= 0: the floor
+  const bool wide = !((_mm_cvtsd_f64(lmax) * (kmin + 1) < 0x1p45) & ((dax | day) != 0) & ((dbx | dby) != 0));
+  if (__builtin_expect(wide, 0)) return dlslskeys(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
+  return across ? 0 : std::min(r, int(AGDMAX));
+}
+}  // namespace
+
+int16_t agdlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
+                int16_t bx1, int16_t by1, int16_t bx2, int16_t by2) {
+  return int16_t(dlsls(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2));
+}
 
 static bool inrect(int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax, int16_t x, int16_t y) {
   return x >= xmin && x <= xmax && y >= ymin && y <= ymax;
@@ -439,7 +503,9 @@ int16_t agclsci(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t w,
 
 int16_t agclsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2, int16_t wa,
                 int16_t bx1, int16_t by1, int16_t bx2, int16_t by2, int16_t wb) {
-  return agclear(agdlsls(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2), wa, wb);
+  // As agclear, without a branch on the sign (it follows no pattern).
+  int32_t c = dlsls(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2) - (int32_t(wa) + wb) / 2;
+  return int16_t(std::min(std::max(c, 0), int32_t(AGDMAX)));
 }
 
 int16_t agcrtls(int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax,
