@@ -6,6 +6,12 @@
 #include "geometry/agpoly.h"
 
 #include <bit>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/sys/sys.h"
 #include "geometry/agwide.h"
@@ -144,6 +150,125 @@ static bool inbox(int32_t x, int32_t y, int16_t xmin, int16_t ymin, int16_t xmax
   return x >= xmin && x <= xmax && y >= ymin && y <= ymax;
 }
 
+// ---- the circle walks ---------------------------------------------------------------
+//
+// agocipy and agdpyci place every vertex against a few lines at once, eight
+// 16-bit lanes to a vector, and keep the answers as bit masks of up to 64
+// vertices. An edge's answers are those of its two ends (vertex i and i + 1),
+// and the masks tell without a branch per edge which few edges can matter;
+// only those take the exact tests, the same tests the edges took one by one.
+namespace {
+
+// Sides of a box and a centre in 16-bit lanes. A side beyond the 16-bit range
+// is held at the range's end, where no coordinate lies strictly past it.
+struct Vbox {
+  int16_t xl, xh, yl, yh;  // the box
+  int16_t cx, cy;          // the centre
+  Vbox(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int16_t x, int16_t y)
+      : xl(agw::sat16(x0)), xh(agw::sat16(x1)), yl(agw::sat16(y0)), yh(agw::sat16(y1)), cx(x), cy(y) {}
+};
+
+// Bit k for vertex k of a run: left of the box (x < xl), right (x > xh),
+// below (y < yl), above (y > yh); right of the centre (x > cx), above it
+// (y > cy).
+struct Vbits {
+  uint64_t l = 0, r = 0, d = 0, u = 0, bx = 0, by = 0;
+};
+
+// One vertex's (x, y) pair as a 32-bit word.
+inline int32_t pairword(const int16_t* v, int i) {
+  int32_t w;
+  std::memcpy(&w, v + 2 * i, sizeof w);
+  return w;
+}
+
+#if defined(__SSE2__)
+// The x lanes and the y lanes of eight pairs held in a and b.
+inline void xy8(__m128i a, __m128i b, __m128i& x, __m128i& y) {
+  x = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+  y = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+}
+// Two lane masks as the low and the high 8 bits of a 16-bit value.
+inline uint32_t bits2(__m128i lo, __m128i hi) { return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))); }
+#endif
+
+// The bits of cnt vertices from v, then of one more vertex given as its
+// pair's word, as bits 0 to cnt (cnt below 64). Centre bits when asked.
+template <bool Centre>
+void vbits(const int16_t* v, int cnt, int32_t last, const Vbox& b, Vbits& o) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i xl = _mm_set1_epi16(b.xl), xh = _mm_set1_epi16(b.xh);
+  const __m128i yl = _mm_set1_epi16(b.yl), yh = _mm_set1_epi16(b.yh);
+  const __m128i cx = _mm_set1_epi16(b.cx), cy = _mm_set1_epi16(b.cy);
+  auto put = [&](__m128i x, __m128i y, int at) {
+    uint32_t m = bits2(_mm_cmpgt_epi16(xl, x), _mm_cmpgt_epi16(x, xh));
+    uint32_t n = bits2(_mm_cmpgt_epi16(yl, y), _mm_cmpgt_epi16(y, yh));
+    o.l |= uint64_t(m & 0xff) << at, o.r |= uint64_t(m >> 8) << at;
+    o.d |= uint64_t(n & 0xff) << at, o.u |= uint64_t(n >> 8) << at;
+    if constexpr (Centre) {
+      uint32_t c = bits2(_mm_cmpgt_epi16(x, cx), _mm_cmpgt_epi16(y, cy));
+      o.bx |= uint64_t(c & 0xff) << at, o.by |= uint64_t(c >> 8) << at;
+    }
+  };
+  for (; k + 8 <= cnt; k += 8) {
+    __m128i x, y;
+    xy8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * k)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * k + 8)), x, y);
+    put(x, y, k);
+  }
+  // The rest and the last vertex: at most eight, the lanes past them filled
+  // with the last vertex and their bits dropped.
+  int rest = cnt - k;
+  auto w = [&](int j) { return j < rest ? pairword(v, k + j) : last; };
+  __m128i x, y;
+  xy8(_mm_set_epi32(w(3), w(2), w(1), w(0)), _mm_set_epi32(w(7), w(6), w(5), w(4)), x, y);
+  uint64_t keep = (uint64_t(2) << cnt) - 1;  // bits 0 to cnt
+  put(x, y, k);
+  o.l &= keep, o.r &= keep, o.d &= keep, o.u &= keep, o.bx &= keep, o.by &= keep;
+#else
+  for (; k <= cnt; k++) {
+    int16_t x, y;
+    if (k < cnt) {
+      x = v[2 * k], y = v[2 * k + 1];
+    } else {
+      int16_t p[2];
+      std::memcpy(p, &last, sizeof p);
+      x = p[0], y = p[1];
+    }
+    o.l |= uint64_t(x < b.xl) << k, o.r |= uint64_t(x > b.xh) << k;
+    o.d |= uint64_t(y < b.yl) << k, o.u |= uint64_t(y > b.yh) << k;
+    if constexpr (Centre) o.bx |= uint64_t(x > b.cx) << k, o.by |= uint64_t(y > b.cy) << k;
+  }
+#endif
+}
+
+// The ring's edges in runs of up to 63: edge base + k is bit k. f(base, m,
+// bits) gets each run (m edges, vertex bits 0 to m, bit m the end of the
+// run's last edge) and returns true to stop the walk.
+const int kRun = 63;
+template <bool Centre, class F>
+bool eachrun(int n, const int16_t* v, const Vbox& b, F f) {
+  for (int base = 0; base < n; base += kRun) {
+    int m = n - base < kRun ? n - base : kRun;
+    Vbits o;
+    vbits<Centre>(v + 2 * base, m, pairword(v, base + m == n ? 0 : base + m), b, o);
+    if (f(base, m, o)) return true;
+  }
+  return false;
+}
+
+// An edge's box misses the box exactly when both ends lie beyond one of its
+// sides: the edges of a run (bits 0 to m - 1) whose boxes meet it.
+inline uint64_t meetbox(const Vbits& o, int m) {
+  uint64_t off = (o.l & (o.l >> 1)) | (o.r & (o.r >> 1)) | (o.d & (o.d >> 1)) | (o.u & (o.u >> 1));
+  return ~off & ((uint64_t(1) << m) - 1);
+}
+
+inline int lowbit(uint64_t m) { return std::countr_zero(m); }
+
+}  // namespace
+
 int agoptpy(int16_t px, int16_t py, int n, const int16_t* v,
             int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
   if (!inbox(px, py, xmin, ymin, xmax, ymax)) return 0;
@@ -166,50 +291,52 @@ int agocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
             int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
   int32_t h = (int32_t(d) + 1) >> 1;
   if (!agw::bbls(xmin, ymin, xmax, ymax, cx - h, cy - h, cx + h, cy + h)) return 0;
-  // One walk does both tests: an edge meeting the circle gives 1 at once,
-  // else the parity of the edges crossed by a ray from the centre tells
-  // whether the centre lies inside. (agoptpy's on-the-outline test is left
-  // out: a centre on an edge meets that edge, so the walk answers 1.) The
-  // ray of agptinpy passes no integer point but the centre and ends outside
-  // the box, so its parity is the even-odd rule, which the walk takes with
-  // the ray running in +x, counting an edge that has one end above the
-  // centre and the other not (the parity is the same; the centre, not on an
-  // edge, never lies on a counted edge's line at the crossing). Each vertex
-  // is placed once against the circle's box (an edge's box misses it
-  // exactly when both ends lie beyond one of its sides).
-  const bool in = inbox(cx, cy, xmin, ymin, xmax, ymax);
-  const int32_t cxl = cx - h < cx + h ? cx - h : cx + h, cxh = cx - h < cx + h ? cx + h : cx - h;
-  const int32_t cyl = cy - h < cy + h ? cy - h : cy + h, cyh = cy - h < cy + h ? cy + h : cy - h;
   if (n <= 0) return 0;
-  // Per vertex its offsets from the box's sides, positive inside: an edge
-  // misses the box when both ends have one of them negative (sign bits).
-  // The walk starts with the last edge, its start carried from vertex to
-  // vertex (the answers do not depend on the order).
-  int32_t x1 = v[2 * (n - 1)], y1 = v[2 * (n - 1) + 1];
-  int32_t a1 = x1 - cxl, b1 = cxh - x1, c1 = y1 - cyl, e1 = cyh - y1;
-  if (!in) {  // the centre lies outside: only the edge tests
-    for (int i = 0; i < n; i++) {
-      int32_t x2 = v[2 * i], y2 = v[2 * i + 1];
-      int32_t a2 = x2 - cxl, b2 = cxh - x2, c2 = y2 - cyl, e2 = cyh - y2;
-      if (((a1 & a2) | (b1 & b2) | (c1 & c2) | (e1 & e2)) >= 0 &&
-          agw::olsci(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), cx, cy, d) != 0)
-        return 1;
-      x1 = x2, y1 = y2, a1 = a2, b1 = b2, c1 = c2, e1 = e2;
+  // One walk does both tests: an edge meeting the circle gives 1, else the
+  // parity of the edges crossed by a ray from the centre tells whether the
+  // centre lies inside. (agoptpy's on-the-outline test is left out: a centre
+  // on an edge meets that edge, so the walk answers 1.) The ray of agptinpy
+  // passes no integer point but the centre and ends outside the box, so its
+  // parity is the even-odd rule, which the walk takes with the ray running
+  // in +x, counting an edge that has one end above the centre and the other
+  // not (the parity is the same; the centre, not on an edge, never lies on a
+  // counted edge's line at the crossing). The answers do not depend on the
+  // order of the edges.
+  //
+  // Only an edge whose box meets the circle's can meet the circle. Of the
+  // edges with one end above the centre and the other not, one with both
+  // ends right of the centre is crossed and one with neither is not (a
+  // centre on such an edge meets it); only the rest take the cross product.
+  const int32_t xl = cx - h < cx + h ? cx - h : cx + h, xh = cx - h < cx + h ? cx + h : cx - h;
+  const int32_t yl = cy - h < cy + h ? cy - h : cy + h, yh = cy - h < cy + h ? cy + h : cy - h;
+  const Vbox box(xl, yl, xh, yh, cx, cy);
+  auto meets = [&](int base, uint64_t near) {
+    for (; near; near &= near - 1) {
+      int i = base + lowbit(near), j = i + 1 == n ? 0 : i + 1;
+      if (agw::olsci(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy, d) != 0) return true;
     }
-    return 0;
+    return false;
+  };
+  if (!inbox(cx, cy, xmin, ymin, xmax, ymax)) {  // the centre lies outside: the edges alone
+    return eachrun<false>(n, v, box, [&](int base, int m, const Vbits& o) {
+      return meets(base, meetbox(o, m));
+    }) ? 1 : 0;
   }
-  unsigned hits = 0;  // only the parity matters
-  for (int i = 0; i < n; i++) {
-    int32_t x2 = v[2 * i], y2 = v[2 * i + 1];
-    int32_t a2 = x2 - cxl, b2 = cxh - x2, c2 = y2 - cyl, e2 = cyh - y2;
-    if (((a1 & a2) | (b1 & b2) | (c1 & c2) | (e1 & e2)) >= 0 &&
-        agw::olsci(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), cx, cy, d) != 0)
-      return 1;
-    int64_t t = (int64_t(cx) - x1) * (int64_t(y2) - y1) - (int64_t(x2) - x1) * (int64_t(cy) - y1);
-    hits += unsigned((y1 > cy) != (y2 > cy)) & unsigned((t < 0) == (y2 > y1));
-    x1 = x2, y1 = y2, a1 = a2, b1 = b2, c1 = c2, e1 = e2;
-  }
-  return hits & 1 ? 2 : 0;
+  uint64_t odd = 0;  // only the parity matters
+  bool met = eachrun<true>(n, v, box, [&](int base, int m, const Vbits& o) {
+    if (meets(base, meetbox(o, m))) return true;
+    uint64_t cross = (o.by ^ (o.by >> 1)) & ((uint64_t(1) << m) - 1);
+    odd ^= cross & o.bx & (o.bx >> 1);
+    for (uint64_t e = cross & (o.bx ^ (o.bx >> 1)); e; e &= e - 1) {
+      int i = base + lowbit(e), j = i + 1 == n ? 0 : i + 1;
+      int64_t x1 = v[2 * i], y1 = v[2 * i + 1], x2 = v[2 * j], y2 = v[2 * j + 1];
+      int64_t t = (cx - x1) * (y2 - y1) - (x2 - x1) * (cy - y1);
+      odd ^= uint64_t((t < 0) == (y2 > y1));
+    }
+    return false;
+  });
+  if (met) return 1;
+  return std::popcount(odd) & 1 ? 2 : 0;
 }
 
 int agopypy(int na, const int16_t* va, int16_t axmin, int16_t aymin, int16_t axmax, int16_t aymax,
@@ -236,6 +363,66 @@ int agopyci(int n, const int16_t* v, int16_t xmin, int16_t ymin, int16_t xmax, i
   return agocipy(cx, cy, d, n, v, xmin, ymin, xmax, ymax) != 0 ? 1 : 0;
 }
 
+// The least squared distance from (cx, cy) to the ring's vertices. When
+// feet is given, a ring of at most 64 vertices whose differences all fit in
+// 16 bits also gets bit i of *feet set for each edge i whose nearest point to
+// the centre lies inside it (as agw::sqlspt decides), and true is returned.
+static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* least, uint64_t* feet) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Four edges to a vector: the differences in 16 bits, the dot products
+  // and sums of squares in 32 (each at most 2 * 32767^2 in size). A
+  // difference that does not fit (the wrapped and the saturated ones
+  // differ) or is -32768 sends the ring to the wide walk below.
+  const __m128i c = _mm_set1_epi32(int32_t(uint16_t(cx)) | int32_t(uint32_t(uint16_t(cy)) << 16));
+  const __m128i low = _mm_set1_epi16(INT16_MIN), zero = _mm_setzero_si128();
+  __m128i lo = _mm_set1_epi32(INT32_MAX), bad = zero;
+  uint64_t fm = 0;
+  const bool marks = n <= 64;
+  auto take = [&](__m128i a, __m128i b, int at) {
+    __m128i l = _mm_sub_epi16(c, a), ls = _mm_subs_epi16(c, a);
+    __m128i e = _mm_sub_epi16(b, a), es = _mm_subs_epi16(b, a);
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(l, ls), _mm_xor_si128(e, es)));
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi16(l, low), _mm_cmpeq_epi16(e, low)));
+    __m128i s = _mm_madd_epi16(l, l);
+    __m128i gt = _mm_cmpgt_epi32(lo, s);
+    lo = _mm_or_si128(_mm_and_si128(gt, s), _mm_andnot_si128(gt, lo));
+    if (marks) {
+      __m128i dot = _mm_madd_epi16(e, l), len = _mm_madd_epi16(e, e);
+      __m128i end = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(zero, dot), _mm_cmpgt_epi32(dot, len)),
+                                 _mm_cmpeq_epi32(len, zero));
+      fm |= uint64_t(~_mm_movemask_ps(_mm_castsi128_ps(end)) & 15) << at;
+    }
+  };
+  for (; i + 5 <= n; i += 4)
+    take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * i)),
+         _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * i + 2)), i);
+  {  // the last one to four edges, the last back to vertex 0; the lanes past
+     // them are points at vertex 0
+    int32_t w0 = pairword(v, 0);
+    auto w = [&](int j) { return i + j < n ? pairword(v, i + j) : w0; };
+    take(_mm_set_epi32(w(3), w(2), w(1), w(0)), _mm_set_epi32(w(4), w(3), w(2), w(1)), i);
+  }
+  if (!_mm_movemask_epi8(bad)) {
+    alignas(16) int32_t m[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(m), lo);
+    int32_t a = m[0] < m[1] ? m[0] : m[1], b = m[2] < m[3] ? m[2] : m[3];
+    *least = a < b ? a : b;
+    *feet = fm;
+    return marks;
+  }
+  i = 0;
+#endif
+  (void)feet;
+  int64_t best = INT64_MAX;
+  for (; i < n; i++) {
+    int64_t s = sq(int64_t(v[2 * i]) - cx) + sq(int64_t(v[2 * i + 1]) - cy);
+    if (s < best) best = s;
+  }
+  *least = best;
+  return false;
+}
+
 int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   // The least agdlsci over the edges without a square root per edge: an edge
   // starting outside gives sqrt(S) - r, rising with its squared distance S,
@@ -245,46 +432,54 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   if (n <= 0) return AGDMAX;
   const int64_t rr = (int64_t(d) * d + 3) / 4;
   const int64_t r = (int64_t(d) + 1) / 2;
-  // First the ends, each vertex's squared distance taken once: an edge
-  // leaving the circle ends the walk; else every vertex lies inside (the
+  // First the ends: when some vertex lies inside and some outside, an edge
+  // of the ring leaves the circle; else every vertex lies inside (the
   // greatest gives M) or every one outside (the least bounds the least S).
-  // Both walks start with the last edge, its start carried from vertex to
-  // vertex (the answers do not depend on the order).
-  int64_t least = INT64_MAX, mostM = -1;
-  int64_t s1 = sq(int64_t(v[2 * (n - 1)]) - cx) + sq(int64_t(v[2 * (n - 1) + 1]) - cy);
-  for (int i = 0; i < n; i++) {
-    int64_t s2 = sq(int64_t(v[2 * i]) - cx) + sq(int64_t(v[2 * i + 1]) - cy);
-    if (s1 > rr) {
-      if (s1 < least) least = s1;
-    } else {
-      if (s2 > rr) return 0;
-      if (s1 > mostM) mostM = s1;
+  int64_t least;
+  uint64_t feet;
+  const bool marked = leastend(n, v, cx, cy, &least, &feet);
+  if (least <= rr) {
+    int64_t most = 0;
+    for (int i = 0; i < n; i++) {
+      int64_t s = sq(int64_t(v[2 * i]) - cx) + sq(int64_t(v[2 * i + 1]) - cy);
+      if (s > rr) return 0;
+      if (s > most) most = s;
     }
-    s1 = s2;
+    return agw::dist16(r - agw::isqrt(most));
   }
-  if (mostM >= 0) return agw::dist16(r - agw::isqrt(mostM));
   // All outside. An edge whose nearest point to the centre is an end gives
-  // that end's S, no less than the bound; only an edge with its foot inside
+  // that end's S, no less than the least; only an edge with its foot inside
   // can give less, and only when its perpendicular's square (cross^2 / len,
   // compared without the division, with a margin of 2 for the reals'
-  // rounding) lies below the bound plus 1. The tests are one condition, so
-  // the walk branches only at the few edges that pass it.
+  // rounding) lies below the least found so far plus 1.
   int64_t leastS = least;
-  int64_t x1 = v[2 * (n - 1)], y1 = v[2 * (n - 1) + 1];
-  for (int i = 0; i < n; i++) {
-    int64_t x2 = v[2 * i], y2 = v[2 * i + 1];
-    int64_t dx = x2 - x1, dy = y2 - y1, lx = cx - x1, ly = cy - y1;
-    int64_t dot = dx * lx + dy * ly, len = dx * dx + dy * dy;
-    double cr = double(dx * ly - dy * lx);
-    double room = (double(leastS) + 2) * double(len) - cr * cr;  // never -0.0
-    // Negative when the foot lies before the start, beyond the end or the
-    // room is negative: one sign test, so one branch.
-    if ((dot | (len - dot) | std::bit_cast<int64_t>(room)) >= 0) {
-      int64_t s = agw::sqlspt(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), cx, cy);
+  if (marked) {
+    for (; feet; feet &= feet - 1) {
+      int i = lowbit(feet), j = i + 1 == n ? 0 : i + 1;
+      int64_t x1 = v[2 * i], y1 = v[2 * i + 1], x2 = v[2 * j], y2 = v[2 * j + 1];
+      int64_t dx = x2 - x1, dy = y2 - y1, lx = cx - x1, ly = cy - y1;
+      double cr = double(dx * ly - dy * lx);
+      if ((double(leastS) + 2) * double(dx * dx + dy * dy) - cr * cr >= 0) {
+        int64_t s = agw::sqlspt(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), cx, cy);
+        if (s < leastS) leastS = s;
+      }
+    }
+    return agw::dist16(agw::isqrt(leastS) - r);
+  }
+  // Else an edge giving less than the least has its
+  // nearest point closer than sqrt(least) (plus the reals' rounding, far
+  // below 1), inside the box of half side isqrt(least) + 2 round the centre,
+  // so only the edges whose boxes meet that box take the exact test.
+  const int64_t hb = int64_t(std::sqrt(double(least))) + 2;  // never below isqrt(least) + 2
+  const Vbox box(int64_t(cx) - hb, int64_t(cy) - hb, int64_t(cx) + hb, int64_t(cy) + hb, cx, cy);
+  eachrun<false>(n, v, box, [&](int base, int m, const Vbits& o) {
+    for (uint64_t e = meetbox(o, m); e; e &= e - 1) {
+      int i = base + lowbit(e), j = i + 1 == n ? 0 : i + 1;
+      int64_t s = agw::sqlspt(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy);
       if (s < leastS) leastS = s;
     }
-    x1 = x2, y1 = y2;
-  }
+    return false;
+  });
   return agw::dist16(agw::isqrt(leastS) - r);
 }
 
