@@ -400,39 +400,52 @@ __attribute__((noinline)) int16_t dlslskeys(int16_t ax1, int16_t ay1, int16_t ax
 }  // namespace
 
 namespace {
-// Two 32-bit integers as the two lanes of reals.
-inline __m128d lanes(int32_t lo, int32_t hi) {
-  return _mm_cvtepi32_pd(_mm_cvtsi64_si128(int64_t(uint32_t(lo)) | int64_t(uint64_t(uint32_t(hi)) << 32)));
+// The distance less half, held within 0 ... 32767, from the exact keys.
+__attribute__((noinline)) int16_t dlslswide(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
+                                            int16_t bx1, int16_t by1, int16_t bx2, int16_t by2, int32_t half) {
+  int32_t c = int32_t(dlslskeys(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2)) - half;
+  return int16_t(c < 0 ? 0 : c > AGDMAX ? AGDMAX : c);
 }
 
-// agdlsls, inline for agclsls. The four end-to-segment squared distances in
-// two lanes, without a branch on the data: lane 0 the ends of B against A,
-// lane 1 the ends of A against B; X the first ends, Y the second. For a
+// agdlsls less half (held within 0 ... 32767), inline for agclsls. The four
+// end-to-segment squared distances in two lanes, without a branch on the
+// data (neighbouring pairs follow no pattern): lane 0 the ends of B against
+// A, lane 1 the ends of A against B; X the first ends, Y the second. For a
 // point P, l = P less the segment's start, with d the segment's direction
 // and L its squared length, the squared distance is (cr^2 + u^2) / L, cr
 // the orientation d x l and u how far the projection d . l lies beyond the
-// segment (-d . l before the start, d . l - L past the end, else 0): cr and
-// u are exact integers, and the two lanes of X and Y share L, so one
-// division gives both segments' least key, within four roundings.
+// segment (-d . l before the start, d . l - L past the end, else 0). cr and
+// u are exact integers, and the lanes of X and Y share L, so one division
+// gives both segments' least key.
 //
-// Every end-to-segment distance of agdlspt is its true distance D rounded
-// down but for the last bits of the reals in a perpendicular, which can
-// matter only where D lies within those bits of an integer n without being
-// one (an integer D is met exactly). D * D is a fraction over L, so such a
-// D lies at least 1 / (L (2n + 1)) from n; while L (kmin + 1) < 2^45 that
-// is far more than the least key's rounding, so the least key's square
-// root v tells D's floor: n where v lies within v * 2^-48 of an integer n,
-// else v's floor. Point segments, and longer segments farther apart, take
-// the exact keys of dlslskeys.
-__attribute__((always_inline)) inline int dlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
-                                                int16_t bx1, int16_t by1, int16_t bx2, int16_t by2) {
-  const int32_t dax = ax2 - ax1, day = ay2 - ay1, dbx = bx2 - bx1, dby = by2 - by1;
-  const int32_t u = bx1 - ax1, w = by1 - ay1;
-  const __m128d dx = lanes(dax, dbx), dy = lanes(day, dby);
-  const __m128d lxX = lanes(u, -u), lyX = lanes(w, -w);
-  const __m128d lxY = lanes(bx2 - ax1, ax2 - bx1), lyY = lanes(by2 - ay1, ay2 - by1);
+// While L (kmin + 1) < 2^45 (L either segment's, kmin the least key) the
+// least key's numerator is an exact integer, so the key is the least
+// squared distance Q correctly rounded. Q is a fraction over L: below
+// (n + 1)^2 it lies at least 1 / L below it, far more than the key's and
+// its square root's roundings, so the truncated root is Q's floor. For the
+// same reason each perpendicular of agdlspt that could be least is its true
+// distance's floor (an integer distance it meets exactly, the squared
+// length then being a square), and so is the least of the four. Point
+// segments, and longer segments farther apart, take dlslskeys.
+__attribute__((always_inline)) inline int16_t dlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
+                                                    int16_t bx1, int16_t by1, int16_t bx2, int16_t by2, int32_t half) {
+  // The coordinates as 32-bit lanes, x: (ax1, bx1, ax2, bx2), y likewise.
+  const __m128i c16 = _mm_set_epi16(by2, ay2, by1, ay1, bx2, ax2, bx1, ax1);
+  const __m128i cx = _mm_srai_epi32(_mm_unpacklo_epi16(c16, c16), 16);
+  const __m128i cy = _mm_srai_epi32(_mm_unpackhi_epi16(c16, c16), 16);
+  // Less the starts (ax1, bx1, ax1, bx1): the directions, and the points
+  // (bx1, ax1, bx2, ax2) less the starts, X then Y.
+  const __m128i sx = _mm_shuffle_epi32(cx, _MM_SHUFFLE(1, 0, 1, 0)), sy = _mm_shuffle_epi32(cy, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m128i ddx = _mm_sub_epi32(_mm_shuffle_epi32(cx, _MM_SHUFFLE(3, 2, 3, 2)), sx);
+  const __m128i ddy = _mm_sub_epi32(_mm_shuffle_epi32(cy, _MM_SHUFFLE(3, 2, 3, 2)), sy);
+  const __m128i lx = _mm_sub_epi32(_mm_shuffle_epi32(cx, _MM_SHUFFLE(2, 3, 0, 1)), sx);
+  const __m128i ly = _mm_sub_epi32(_mm_shuffle_epi32(cy, _MM_SHUFFLE(2, 3, 0, 1)), sy);
+  const __m128d dx = _mm_cvtepi32_pd(ddx), dy = _mm_cvtepi32_pd(ddy);
+  const __m128d lxX = _mm_cvtepi32_pd(lx), lxY = _mm_cvtepi32_pd(_mm_unpackhi_epi64(lx, lx));
+  const __m128d lyX = _mm_cvtepi32_pd(ly), lyY = _mm_cvtepi32_pd(_mm_unpackhi_epi64(ly, ly));
   const __m128d zero = _mm_setzero_pd(), sign = _mm_set1_pd(-0.0);
   const __m128d len = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+  const __m128d inv = _mm_div_pd(_mm_set1_pd(1 + 0x1p-49), len);
   const __m128d dotX = _mm_add_pd(_mm_mul_pd(dx, lxX), _mm_mul_pd(dy, lyX));
   const __m128d dotY = _mm_add_pd(_mm_mul_pd(dx, lxY), _mm_mul_pd(dy, lyY));
   const __m128d crX = _mm_sub_pd(_mm_mul_pd(dx, lyX), _mm_mul_pd(dy, lxX));
@@ -441,24 +454,27 @@ __attribute__((always_inline)) inline int dlsls(int16_t ax1, int16_t ay1, int16_
   const __m128d uY = _mm_max_pd(_mm_max_pd(_mm_xor_pd(dotY, sign), _mm_sub_pd(dotY, len)), zero);
   const __m128d nX = _mm_add_pd(_mm_mul_pd(crX, crX), _mm_mul_pd(uX, uX));
   const __m128d nY = _mm_add_pd(_mm_mul_pd(crY, crY), _mm_mul_pd(uY, uY));
-  const __m128d k = _mm_div_pd(_mm_min_pd(nX, nY), len);
-  const __m128d km = _mm_min_sd(k, _mm_unpackhi_pd(k, k));
-  const __m128d lmax = _mm_max_sd(len, _mm_unpackhi_pd(len, len));
+  const __m128d k = _mm_mul_pd(_mm_min_pd(nX, nY), inv);
+  const __m128d km = _mm_min_pd(k, _mm_shuffle_pd(k, k, 1));
+  // L (kmin + 1) for both segments. A point segment's key is 0 / 0, which
+  // reaches one lane of km or the other, and fails the test there.
+  const __m128d wl = _mm_mul_pd(len, _mm_add_pd(km, _mm_set1_pd(1)));
+  if (__builtin_expect(_mm_movemask_pd(_mm_cmpnlt_pd(wl, _mm_set1_pd(0x1p45))), 0)) return dlslswide(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2, half);
   // The segments cross properly when each one's ends lie strictly on both
-  // sides of the other; otherwise they meet exactly when an end lies on the
-  // other segment, where its key is exactly 0 and so is v.
-  const int across = _mm_movemask_pd(_mm_cmplt_pd(_mm_mul_pd(crX, crY), zero)) == 3;
-  const double kmin = _mm_cvtsd_f64(km);
-  const int r = _mm_cvttsd_si32(_mm_sqrt_sd(km, km));  // v >= 0: the floor
-  const bool wide = !((_mm_cvtsd_f64(lmax) * (kmin + 1) < 0x1p45) & ((dax | day) != 0) & ((dbx | dby) != 0));
-  if (__builtin_expect(wide, 0)) return dlslskeys(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
-  return across ? 0 : std::min(r, int(AGDMAX));
+  // sides of the other: the answer is 0. Otherwise they meet exactly when
+  // an end lies on the other segment, where its key and so the root are 0.
+  const __m128i across = _mm_castpd_si128(_mm_cmplt_pd(_mm_mul_pd(crX, crY), zero));
+  const __m128i r = _mm_cvttpd_epi32(_mm_sqrt_sd(zero, km));  // the root's floor (it is >= 0)
+  const __m128i d = _mm_andnot_si128(_mm_and_si128(across, _mm_shuffle_epi32(across, _MM_SHUFFLE(1, 0, 3, 2))), r);
+  // Held at 32767, less half, held within 0 ... 32767: in saturating 16 bits.
+  const __m128i c = _mm_subs_epi16(_mm_packs_epi32(d, d), _mm_cvtsi32_si128(half));
+  return int16_t(_mm_cvtsi128_si32(_mm_max_epi16(c, _mm_setzero_si128())));
 }
 }  // namespace
 
 int16_t agdlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
                 int16_t bx1, int16_t by1, int16_t bx2, int16_t by2) {
-  return int16_t(dlsls(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2));
+  return dlsls(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2, 0);
 }
 
 static bool inrect(int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax, int16_t x, int16_t y) {
@@ -503,9 +519,7 @@ int16_t agclsci(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t w,
 
 int16_t agclsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2, int16_t wa,
                 int16_t bx1, int16_t by1, int16_t bx2, int16_t by2, int16_t wb) {
-  // As agclear, without a branch on the sign (it follows no pattern).
-  int32_t c = dlsls(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2) - (int32_t(wa) + wb) / 2;
-  return int16_t(std::min(std::max(c, 0), int32_t(AGDMAX)));
+  return dlsls(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2, (int32_t(wa) + wb) / 2);  // as agclear
 }
 
 int16_t agcrtls(int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax,
