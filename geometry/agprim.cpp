@@ -400,10 +400,16 @@ __attribute__((noinline)) int16_t dlslskeys(int16_t ax1, int16_t ay1, int16_t ax
 }  // namespace
 
 namespace {
-// The distance less half, held within 0 ... 32767, from the exact keys.
-__attribute__((noinline)) int16_t dlslswide(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
-                                            int16_t bx1, int16_t by1, int16_t bx2, int16_t by2, int32_t half) {
-  int32_t c = int32_t(dlslskeys(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2)) - half;
+// Constants of dlsls, two lanes each.
+alignas(16) const double negz[2] = {-0.0, -0.0}, bias[2] = {1 + 0x1p-49, 1 + 0x1p-49}, ones[2] = {1, 1},
+                         widest[2] = {0x1p45, 0x1p45};
+
+// The distance less half, held within 0 ... 32767, from the exact keys; the
+// coordinates come as the 16-bit lanes ax1, ay1, ax2, ay2, bx1, by1, bx2, by2.
+__attribute__((noinline)) int16_t dlslswide(__m128i c16, int32_t half) {
+  int16_t v[8];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(v), c16);
+  int32_t c = int32_t(dlslskeys(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])) - half;
   return int16_t(c < 0 ? 0 : c > AGDMAX ? AGDMAX : c);
 }
 
@@ -429,27 +435,30 @@ __attribute__((noinline)) int16_t dlslswide(int16_t ax1, int16_t ay1, int16_t ax
 // segments, and longer segments farther apart, take dlslskeys.
 __attribute__((always_inline)) inline int16_t dlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
                                                     int16_t bx1, int16_t by1, int16_t bx2, int16_t by2, int32_t half) {
-  // The coordinates as 32-bit lanes, x: (ax1, bx1, ax2, bx2), y likewise.
-  const __m128i c16 = _mm_set_epi16(by2, ay2, by1, ay1, bx2, ax2, bx1, ax1);
-  const __m128i cx = _mm_srai_epi32(_mm_unpacklo_epi16(c16, c16), 16);
-  const __m128i cy = _mm_srai_epi32(_mm_unpackhi_epi16(c16, c16), 16);
-  // Less the starts (ax1, bx1, ax1, bx1): the directions, and the points
-  // (bx1, ax1, bx2, ax2) less the starts, X then Y.
-  const __m128i sx = _mm_shuffle_epi32(cx, _MM_SHUFFLE(1, 0, 1, 0)), sy = _mm_shuffle_epi32(cy, _MM_SHUFFLE(1, 0, 1, 0));
-  const __m128i ddx = _mm_sub_epi32(_mm_shuffle_epi32(cx, _MM_SHUFFLE(3, 2, 3, 2)), sx);
-  const __m128i ddy = _mm_sub_epi32(_mm_shuffle_epi32(cy, _MM_SHUFFLE(3, 2, 3, 2)), sy);
-  const __m128i lx = _mm_sub_epi32(_mm_shuffle_epi32(cx, _MM_SHUFFLE(2, 3, 0, 1)), sx);
-  const __m128i ly = _mm_sub_epi32(_mm_shuffle_epi32(cy, _MM_SHUFFLE(2, 3, 0, 1)), sy);
-  const __m128d dx = _mm_cvtepi32_pd(ddx), dy = _mm_cvtepi32_pd(ddy);
-  const __m128d lxX = _mm_cvtepi32_pd(lx), lxY = _mm_cvtepi32_pd(_mm_unpackhi_epi64(lx, lx));
-  const __m128d lyX = _mm_cvtepi32_pd(ly), lyY = _mm_cvtepi32_pd(_mm_unpackhi_epi64(ly, ly));
-  const __m128d zero = _mm_setzero_pd(), sign = _mm_set1_pd(-0.0);
-  const __m128d len = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-  const __m128d inv = _mm_div_pd(_mm_set1_pd(1 + 0x1p-49), len);
-  const __m128d dotX = _mm_add_pd(_mm_mul_pd(dx, lxX), _mm_mul_pd(dy, lyX));
-  const __m128d dotY = _mm_add_pd(_mm_mul_pd(dx, lxY), _mm_mul_pd(dy, lyY));
-  const __m128d crX = _mm_sub_pd(_mm_mul_pd(dx, lyX), _mm_mul_pd(dy, lxX));
-  const __m128d crY = _mm_sub_pd(_mm_mul_pd(dx, lyY), _mm_mul_pd(dy, lxY));
+  // The coordinates as 16-bit lanes, then in 32-bit lanes the starts S,
+  // the ends E and the points P: lanes 0 and 2 the ends of B against A,
+  // lanes 1 and 3 the ends of A against B. Direction d = E - S and l = P - S
+  // in 16 bits, so pmaddwd gives d . l, d x l and d . d exactly, while no
+  // difference leaves the 16-bit range (or is -32768 in d).
+  const __m128i c16 = _mm_set_epi16(by2, bx2, by1, bx1, ay2, ax2, ay1, ax1);
+  const __m128i s = _mm_shuffle_epi32(c16, _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128i e = _mm_shuffle_epi32(c16, _MM_SHUFFLE(3, 1, 3, 1));
+  const __m128i p = _mm_shuffle_epi32(c16, _MM_SHUFFLE(1, 3, 0, 2));
+  const __m128i d16 = _mm_subs_epi16(e, s), l16 = _mm_subs_epi16(p, s);
+  const __m128i fits = _mm_andnot_si128(_mm_cmpeq_epi16(d16, _mm_set1_epi16(INT16_MIN)),
+                                        _mm_and_si128(_mm_cmpeq_epi16(d16, _mm_sub_epi16(e, s)),
+                                                      _mm_cmpeq_epi16(l16, _mm_sub_epi16(p, s))));
+  // (-dy, dx): the words of each lane swapped, the first negated.
+  const __m128i r16 = _mm_mullo_epi16(
+      _mm_shufflehi_epi16(_mm_shufflelo_epi16(d16, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)),
+      _mm_set1_epi32(0x1ffff));
+  const __m128i dot = _mm_madd_epi16(d16, l16), cr = _mm_madd_epi16(r16, l16);
+  const __m128d zero = _mm_setzero_pd(), sign = _mm_load_pd(negz);
+  // In reals, two lanes each: X the ends (b1 on A, a1 on B), Y (b2 on A, a2 on B).
+  const __m128d len = _mm_cvtepi32_pd(_mm_madd_epi16(d16, d16));
+  const __m128d inv = _mm_div_pd(_mm_load_pd(bias), len);
+  const __m128d dotX = _mm_cvtepi32_pd(dot), dotY = _mm_cvtepi32_pd(_mm_unpackhi_epi64(dot, dot));
+  const __m128d crX = _mm_cvtepi32_pd(cr), crY = _mm_cvtepi32_pd(_mm_unpackhi_epi64(cr, cr));
   const __m128d uX = _mm_max_pd(_mm_max_pd(_mm_xor_pd(dotX, sign), _mm_sub_pd(dotX, len)), zero);
   const __m128d uY = _mm_max_pd(_mm_max_pd(_mm_xor_pd(dotY, sign), _mm_sub_pd(dotY, len)), zero);
   const __m128d nX = _mm_add_pd(_mm_mul_pd(crX, crX), _mm_mul_pd(uX, uX));
@@ -458,8 +467,9 @@ __attribute__((always_inline)) inline int16_t dlsls(int16_t ax1, int16_t ay1, in
   const __m128d km = _mm_min_pd(k, _mm_shuffle_pd(k, k, 1));
   // L (kmin + 1) for both segments. A point segment's key is 0 / 0, which
   // reaches one lane of km or the other, and fails the test there.
-  const __m128d wl = _mm_mul_pd(len, _mm_add_pd(km, _mm_set1_pd(1)));
-  if (__builtin_expect(_mm_movemask_pd(_mm_cmpnlt_pd(wl, _mm_set1_pd(0x1p45))), 0)) return dlslswide(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2, half);
+  const __m128d wl = _mm_mul_pd(len, _mm_add_pd(km, _mm_load_pd(ones)));
+  const int wide = _mm_movemask_pd(_mm_cmpnlt_pd(wl, _mm_load_pd(widest))) | (_mm_movemask_epi8(fits) ^ 0xffff);
+  if (__builtin_expect(wide, 0)) return dlslswide(c16, half);
   // The segments cross properly when each one's ends lie strictly on both
   // sides of the other: the answer is 0. Otherwise they meet exactly when
   // an end lies on the other segment, where its key and so the root are 0.
