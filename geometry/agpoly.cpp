@@ -397,17 +397,24 @@ static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* l
   for (; i + 5 <= n; i += 4)
     take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * i)),
          _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * i + 2)), i);
-  {  // the last one to four edges, the last back to vertex 0; the lanes past
-     // them are points at vertex 0
+  if (n >= 4) {
+    // The last four edges, the last back to vertex 0 (those taken already
+    // again: the least and the bits do not change).
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * (n - 4)));
+    take(a, _mm_or_si128(_mm_srli_si128(a, 4), _mm_slli_si128(_mm_cvtsi32_si128(pairword(v, 0)), 12)), n - 4);
+  } else {  // one to three edges; the lanes past them are points at vertex 0
     int32_t w0 = pairword(v, 0);
-    auto w = [&](int j) { return i + j < n ? pairword(v, i + j) : w0; };
-    take(_mm_set_epi32(w(3), w(2), w(1), w(0)), _mm_set_epi32(w(4), w(3), w(2), w(1)), i);
+    auto w = [&](int j) { return j < n ? pairword(v, j) : w0; };
+    take(_mm_set_epi32(w(3), w(2), w(1), w(0)), _mm_set_epi32(w(4), w(3), w(2), w(1)), 0);
   }
   if (!_mm_movemask_epi8(bad)) {
-    alignas(16) int32_t m[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(m), lo);
-    int32_t a = m[0] < m[1] ? m[0] : m[1], b = m[2] < m[3] ? m[2] : m[3];
-    *least = a < b ? a : b;
+    __m128i h = _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2));
+    __m128i gt = _mm_cmpgt_epi32(lo, h);
+    lo = _mm_or_si128(_mm_and_si128(gt, h), _mm_andnot_si128(gt, lo));
+    h = _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1));
+    gt = _mm_cmpgt_epi32(lo, h);
+    lo = _mm_or_si128(_mm_and_si128(gt, h), _mm_andnot_si128(gt, lo));
+    *least = _mm_cvtsi128_si32(lo);
     *feet = fm;
     return marks;
   }
