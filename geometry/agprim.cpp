@@ -401,7 +401,7 @@ __attribute__((noinline)) int16_t dlslskeys(int16_t ax1, int16_t ay1, int16_t ax
 
 namespace {
 // Constants of dlsls, two lanes each.
-alignas(16) const double negz[2] = {-0.0, -0.0}, bias[2] = {1 + 0x1p-49, 1 + 0x1p-49}, ones[2] = {1, 1},
+alignas(16) const double negz[2] = {-0.0, -0.0}, bias[2] = {1 + 0x1p-49, 1 + 0x1p-49}, margin[2] = {35000, 35000},
                          widest[2] = {0x1p45, 0x1p45};
 
 // The distance less half, held within 0 ... 32767, from the exact keys; the
@@ -413,41 +413,44 @@ __attribute__((noinline)) int16_t dlslswide(__m128i c16, int32_t half) {
   return int16_t(c < 0 ? 0 : c > AGDMAX ? AGDMAX : c);
 }
 
-// agdlsls less half (held within 0 ... 32767), inline for agclsls. The four
-// end-to-segment squared distances in two lanes, without a branch on the
-// data (neighbouring pairs follow no pattern): lane 0 the ends of B against
-// A, lane 1 the ends of A against B; X the first ends, Y the second. For a
-// point P, l = P less the segment's start, with d the segment's direction
-// and L its squared length, the squared distance is (cr^2 + u^2) / L, cr
-// the orientation d x l and u how far the projection d . l lies beyond the
-// segment (-d . l before the start, d . l - L past the end, else 0). cr and
-// u are exact integers, and the lanes of X and Y share L, so one division
-// gives both segments' least key.
+// agdlsls less half (held within 0 ... 32767), inline for agclsls, without
+// a branch on the data (neighbouring pairs follow no pattern). For a point P
+// and a segment from S with direction d and squared length L, l = P - S, the
+// squared distance is (cr^2 + u^2) / L: cr = d x l, and u how far d . l lies
+// beyond the segment (-d . l before S, d . l - L past the end, else 0). The
+// four end-to-segment numerators are taken in lanes, exact; the lesser of
+// each segment's two is multiplied by its 1 / L, and the least of those is
+// the key kmin.
 //
-// While L (kmin + 1) < 2^45 (L either segment's, kmin the least key) the
-// least key's numerator is an exact integer, so the key is the least
-// squared distance Q correctly rounded. Q is a fraction over L: below
-// (n + 1)^2 it lies at least 1 / L below it, far more than the key's and
-// its square root's roundings, so the truncated root is Q's floor. For the
-// same reason each perpendicular of agdlspt that could be least is its true
-// distance's floor (an integer distance it meets exactly, the squared
-// length then being a square), and so is the least of the four. Point
-// segments, and longer segments farther apart, take dlslskeys.
+// While L (kmin + 35000) < 2^45 for both segments, the least numerator is
+// an exact integer below 2^45, and the key's square root v is the least
+// distance D within 2^-52 of it; the bias of 2^-49 on 1 / L lifts v above D
+// by 2^-50 more, so an integer D gives a v at or just above it. A D below an
+// integer n + 1 has D^2 = N / L with the integer N below (n + 1)^2 L, so it
+// lies at least 1 / (2 (n + 1) L) below n + 1, which is more than
+// (n + 1) 2^-48 here: v stays below n + 1, and v truncated is D's floor. For
+// the same reason each perpendicular of agdlspt that could be least is its
+// true distance's floor (an integer distance it meets exactly, the squared
+// length then a square), so the least of the four is D's floor too. Point
+// segments, longer segments farther apart and differences beyond 16 bits
+// take dlslskeys.
 __attribute__((always_inline)) inline int16_t dlsls(int16_t ax1, int16_t ay1, int16_t ax2, int16_t ay2,
                                                     int16_t bx1, int16_t by1, int16_t bx2, int16_t by2, int32_t half) {
   // The coordinates as 16-bit lanes, then in 32-bit lanes the starts S,
   // the ends E and the points P: lanes 0 and 2 the ends of B against A,
-  // lanes 1 and 3 the ends of A against B. Direction d = E - S and l = P - S
-  // in 16 bits, so pmaddwd gives d . l, d x l and d . d exactly, while no
-  // difference leaves the 16-bit range (or is -32768 in d).
-  const __m128i c16 = _mm_set_epi16(by2, bx2, by1, bx1, ay2, ax2, ay1, ax1);
+  // lanes 1 and 3 the ends of A against B. d = E - S and l = P - S in 16
+  // bits, so pmaddwd gives d . l, d x l and d . d exactly, while no
+  // difference leaves the 16-bit range (and d holds no -32768).
+  __m128i c16 = _mm_cvtsi32_si128(uint16_t(ax1));
+  c16 = _mm_insert_epi16(c16, ay1, 1), c16 = _mm_insert_epi16(c16, ax2, 2), c16 = _mm_insert_epi16(c16, ay2, 3);
+  c16 = _mm_insert_epi16(c16, bx1, 4), c16 = _mm_insert_epi16(c16, by1, 5), c16 = _mm_insert_epi16(c16, bx2, 6);
+  c16 = _mm_insert_epi16(c16, by2, 7);
   const __m128i s = _mm_shuffle_epi32(c16, _MM_SHUFFLE(2, 0, 2, 0));
   const __m128i e = _mm_shuffle_epi32(c16, _MM_SHUFFLE(3, 1, 3, 1));
   const __m128i p = _mm_shuffle_epi32(c16, _MM_SHUFFLE(1, 3, 0, 2));
   const __m128i d16 = _mm_subs_epi16(e, s), l16 = _mm_subs_epi16(p, s);
   const __m128i fits = _mm_andnot_si128(_mm_cmpeq_epi16(d16, _mm_set1_epi16(INT16_MIN)),
-                                        _mm_and_si128(_mm_cmpeq_epi16(d16, _mm_sub_epi16(e, s)),
-                                                      _mm_cmpeq_epi16(l16, _mm_sub_epi16(p, s))));
+                                        _mm_cmpeq_epi16(l16, _mm_sub_epi16(p, s)));
   // (-dy, dx): the words of each lane swapped, the first negated.
   const __m128i r16 = _mm_mullo_epi16(
       _mm_shufflehi_epi16(_mm_shufflelo_epi16(d16, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)),
@@ -465,9 +468,11 @@ __attribute__((always_inline)) inline int16_t dlsls(int16_t ax1, int16_t ay1, in
   const __m128d nY = _mm_add_pd(_mm_mul_pd(crY, crY), _mm_mul_pd(uY, uY));
   const __m128d k = _mm_mul_pd(_mm_min_pd(nX, nY), inv);
   const __m128d km = _mm_min_pd(k, _mm_shuffle_pd(k, k, 1));
-  // L (kmin + 1) for both segments. A point segment's key is 0 / 0, which
-  // reaches one lane of km or the other, and fails the test there.
-  const __m128d wl = _mm_mul_pd(len, _mm_add_pd(km, _mm_load_pd(ones)));
+  // L (kmin + 35000) for both segments: below 2^45 it also keeps L below
+  // 32767^2, so no coordinate of d was held at the bounds of 16 bits. A
+  // point segment's key is 0 times 1 / 0, which reaches one lane of km or
+  // the other and fails the test there.
+  const __m128d wl = _mm_mul_pd(len, _mm_add_pd(km, _mm_load_pd(margin)));
   const int wide = _mm_movemask_pd(_mm_cmpnlt_pd(wl, _mm_load_pd(widest))) | (_mm_movemask_epi8(fits) ^ 0xffff);
   if (__builtin_expect(wide, 0)) return dlslswide(c16, half);
   // The segments cross properly when each one's ends lie strictly on both

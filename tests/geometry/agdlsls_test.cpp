@@ -174,6 +174,21 @@ TEST(Agdlsls, KnownDistances) {
   EXPECT_EQ(agdlsls(-32768, -32768, -32768, -32768, 32767, 32767, 32767, 32767), 32767);  // saturated
   EXPECT_EQ(agdlsls(0, 0, 10, 0, 10, 0, 20, 5), 0);                  // shared end
   EXPECT_EQ(agdlsls(0, 0, 10, 0, 11, 0, 20, 0), 1);                  // collinear, a unit apart
+  // Directions and offsets at and beyond the bounds of 16 bits.
+  const struct { int16_t a[4], b[4]; } edges[] = {
+      {{0, 0, -32768, -32768}, {-32768, -32767, -32000, -32000}},
+      {{32767, 32767, -1, -1}, {100, 90, 200, 180}},
+      {{32767, 32767, -32768, -32768}, {-5, 7, 3, 9}},
+      {{-32768, 0, 0, -32768}, {-32768, -32768, -100, -200}},
+      {{0, 0, 10, 10}, {-32768, -32768, 32767, -32768}},
+      {{32767, -32768, 32767, -32700}, {-32768, 32767, -32768, 32700}},
+  };
+  for (auto& c : edges) {
+    EXPECT_EQ(agdlsls(c.a[0], c.a[1], c.a[2], c.a[3], c.b[0], c.b[1], c.b[2], c.b[3]), reference_dlsls(c.a, c.b))
+        << s8(c.a, c.b);
+    EXPECT_EQ(agdlsls(c.b[0], c.b[1], c.b[2], c.b[3], c.a[0], c.a[1], c.a[2], c.a[3]), reference_dlsls(c.a, c.b))
+        << s8(c.a, c.b);
+  }
 }
 
 }  // namespace
