@@ -18,7 +18,6 @@
 // to the page when the slot is mapped to another.
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/pfint.h"
@@ -90,8 +89,9 @@ enum : int { kEmsHandles = 255 };
 
 // The pages of one expanded-memory handle.
 struct Emhandle {
-  bool used = false;                                // allocated
-  std::vector<std::unique_ptr<uint8_t[]>> pages;    // storage, null until first mapped
+  bool used = false;          // allocated
+  uint16_t npages = 0;        // logical pages of the handle
+  uint8_t** pages = nullptr;  // npages storage pointers, each null until first mapped
 };
 
 // What a frame slot holds.
@@ -101,54 +101,60 @@ struct Emslot {
   uint8_t* page = nullptr;   // that page's storage while mapped
 };
 
+// The manager's state: plain data, set up from ORVA_EMS_PAGES on first use.
+// A handle in use implies the setup was made, so the mapping calls test
+// their handle and need no setup of their own.
 struct Ems {
+  bool setup = false;             // ORVA_EMS_PAGES was read
   bool present = false;           // a manager is installed
   uint16_t total = 0;             // pages the manager has
   uint16_t unalloc = 0;           // pages not allocated
   bool noalias = false;           // slots hold private copies
   Emhandle handles[kEmsHandles + 1];  // 0 is the system handle, never given out
   Emslot slots[EMS_SLOTS];        // the frame's mapping
-  std::unique_ptr<uint8_t[]> frame;   // 4 x 16384 bytes, the slots' own storage
   uint8_t seg67[32] = {};         // the segment the int 67h vector points to
 };
 
-Ems& ems() {
-  static Ems* e = [] {
-    Ems* x = new Ems;
-    x->frame.reset(new uint8_t[EMS_PAGE * EMS_SLOTS]());
-    return x;
-  }();
-  return *e;
+constinit Ems emst;
+alignas(64) uint8_t emsframe[EMS_PAGE * EMS_SLOTS];  // the slots' own storage
+
+[[gnu::noinline]] void emssetup() {
+  Ems& e = emst;
+  e.setup = true;
+  long n = envnum("ORVA_EMS_PAGES", kMaxEmsPages, 0, kMaxEmsPages);
+  e.present = n > 0;
+  e.total = e.unalloc = uint16_t(n);
+  std::memset(e.seg67, 0, sizeof e.seg67);
+  if (e.present) std::memcpy(e.seg67 + 10, "EMMXXXX0", 8);
 }
 
-bool emssetup_done = false;
-
-Ems& emsget() {
-  Ems& e = ems();
-  if (!emssetup_done) {
-    emssetup_done = true;
-    long n = envnum("ORVA_EMS_PAGES", kMaxEmsPages, 0, kMaxEmsPages);
-    e.present = n > 0;
-    e.total = e.unalloc = uint16_t(n);
-    std::memset(e.seg67, 0, sizeof e.seg67);
-    if (e.present) std::memcpy(e.seg67 + 10, "EMMXXXX0", 8);
-  }
-  return e;
+inline Ems& emsget() {
+  if (!emst.setup) [[unlikely]] emssetup();
+  return emst;
 }
 
-uint8_t* pagestore(Ems& e, int h, int l) {
-  auto& p = e.handles[h].pages[size_t(l)];
-  if (!p) p.reset(new uint8_t[EMS_PAGE]());
-  return p.get();
+uint8_t* pagestore(Emhandle& h, int l) {
+  uint8_t*& p = h.pages[l];
+  if (!p) p = new uint8_t[EMS_PAGE]();
+  return p;
 }
 
-uint8_t* slotbytes(Ems& e, int s) { return e.frame.get() + size_t(s) * EMS_PAGE; }
+uint8_t* slotbytes(int s) { return emsframe + size_t(s) * EMS_PAGE; }
 
 // Under no-alias, puts a slot's copy back into its page and empties the slot.
 void slotrelease(Ems& e, int s) {
   Emslot& m = e.slots[s];
-  if (m.handle >= 0 && e.noalias) std::memcpy(pagestore(e, m.handle, m.logical), slotbytes(e, s), EMS_PAGE);
+  if (m.handle >= 0 && e.noalias) std::memcpy(pagestore(e.handles[m.handle], m.logical), slotbytes(s), EMS_PAGE);
   m = Emslot();
+}
+
+// Gives a handle's pages back to the host.
+void handledrop(Emhandle& h) {
+  if (h.pages) {
+    for (uint16_t l = 0; l < h.npages; l++) delete[] h.pages[l];
+    delete[] h.pages;
+  }
+  h = Emhandle();
 }
 
 }  // namespace
@@ -160,12 +166,12 @@ void resetmem() {
   Arena& a = arena();
   a.blocks.clear();
   a.bytes.clear();
-  Ems& e = ems();
-  for (auto& h : e.handles) h = Emhandle();
+  Ems& e = emst;
+  for (auto& h : e.handles) handledrop(h);
   for (auto& s : e.slots) s = Emslot();
   e.noalias = false;
-  std::memset(e.frame.get(), 0, EMS_PAGE * EMS_SLOTS);
-  emssetup_done = false;
+  std::memset(emsframe, 0, sizeof emsframe);
+  e.setup = false;
 }
 
 }  // namespace pfi
@@ -250,9 +256,11 @@ uint8_t ems_alloc(uint16_t pages, uint16_t* handle) {
   if (pages > e.total) return 0x87;
   if (pages > e.unalloc) return 0x88;
   for (int h = 1; h <= kEmsHandles; h++) {
-    if (e.handles[h].used) continue;
-    e.handles[h].used = true;
-    e.handles[h].pages.resize(pages);
+    Emhandle& d = e.handles[h];
+    if (d.used) continue;
+    d.pages = new uint8_t*[pages]();
+    d.npages = pages;
+    d.used = true;
     e.unalloc = uint16_t(e.unalloc - pages);
     if (handle) *handle = uint16_t(h);
     return 0;
@@ -260,21 +268,44 @@ uint8_t ems_alloc(uint16_t pages, uint16_t* handle) {
   return 0x85;
 }
 
-uint8_t ems_map(uint16_t handle, uint8_t slot, uint16_t logical) {
+namespace {
+
+// ems_map past its common case, with every check in the manager's order.
+[[gnu::noinline]] uint8_t emsmapall(uint16_t handle, uint8_t slot, uint16_t logical) {
   Ems& e = emsget();
   if (!e.present) return 0x80;
   if (handle == 0 || handle > kEmsHandles || !e.handles[handle].used) return 0x83;
   if (slot >= EMS_SLOTS) return 0x8B;
+  Emhandle& h = e.handles[handle];
   if (logical == 0xFFFF) {  // LIM 4.0: unmap the slot
     slotrelease(e, slot);
     return 0;
   }
-  if (logical >= e.handles[handle].pages.size()) return 0x8A;
+  if (logical >= h.npages) return 0x8A;
   slotrelease(e, slot);
-  uint8_t* page = pagestore(e, handle, logical);
-  if (e.noalias) std::memcpy(slotbytes(e, slot), page, EMS_PAGE);
+  uint8_t* page = pagestore(h, logical);
+  if (e.noalias) std::memcpy(slotbytes(slot), page, EMS_PAGE);
   e.slots[slot] = Emslot{handle, logical, page};
   return 0;
+}
+
+}  // namespace
+
+uint8_t ems_map(uint16_t handle, uint8_t slot, uint16_t logical) {
+  // The common case: a made page of a handle in use (a handle has pages only
+  // while in use, and only under a present manager) into a slot of an
+  // aliasing frame.
+  Ems& e = emst;
+  if (static_cast<unsigned>(handle - 1) < unsigned(kEmsHandles) && slot < EMS_SLOTS) {
+    const Emhandle& h = e.handles[handle];
+    if (logical < h.npages && !e.noalias) {
+      if (uint8_t* page = h.pages[logical]) [[likely]] {
+        e.slots[slot] = Emslot{handle, logical, page};
+        return 0;
+      }
+    }
+  }
+  return emsmapall(handle, slot, logical);
 }
 
 uint8_t ems_free(uint16_t handle) {
@@ -283,17 +314,31 @@ uint8_t ems_free(uint16_t handle) {
   if (handle == 0 || handle > kEmsHandles || !e.handles[handle].used) return 0x83;
   for (auto& s : e.slots)
     if (s.handle == handle) s = Emslot();
-  e.unalloc = uint16_t(e.unalloc + e.handles[handle].pages.size());
-  e.handles[handle] = Emhandle();
+  e.unalloc = uint16_t(e.unalloc + e.handles[handle].npages);
+  handledrop(e.handles[handle]);
   return 0;
 }
 
-uint8_t* ems_slot(uint8_t slot) {
-  Ems& e = emsget();
+namespace {
+
+uint8_t* slotview(uint8_t slot) {
   if (slot >= EMS_SLOTS) return nullptr;
-  const Emslot& m = e.slots[slot];
-  if (!e.noalias && m.handle >= 0) return m.page;
-  return slotbytes(e, slot);
+  const Emslot& m = emst.slots[slot];
+  if (!emst.noalias && m.handle >= 0) return m.page;
+  return slotbytes(slot);
+}
+
+[[gnu::noinline]] uint8_t* slotfirst(uint8_t slot) {
+  emssetup();
+  return slotview(slot);
+}
+
+}  // namespace
+
+uint8_t* ems_slot(uint8_t slot) {
+  if (!emst.setup) [[unlikely]]
+    return slotfirst(slot);
+  return slotview(slot);
 }
 
 void pftestfailalloc(long n) { allocleft = n < 0 ? -1 : n; }
@@ -304,9 +349,9 @@ void pftestemsnoalias(bool on) {
   for (int s = 0; s < int(EMS_SLOTS); s++) {
     Emslot& m = e.slots[s];
     if (m.handle < 0) continue;
-    uint8_t* page = pagestore(e, m.handle, m.logical);
-    if (on) std::memcpy(slotbytes(e, s), page, EMS_PAGE);  // the slot takes a copy
-    else std::memcpy(page, slotbytes(e, s), EMS_PAGE);     // its copy goes back
+    uint8_t* page = pagestore(e.handles[m.handle], m.logical);
+    if (on) std::memcpy(slotbytes(s), page, EMS_PAGE);  // the slot takes a copy
+    else std::memcpy(page, slotbytes(s), EMS_PAGE);     // its copy goes back
   }
   e.noalias = on;
 }

@@ -91,7 +91,8 @@ int emfree() {
   return st;
 }
 
-int emmap(int slot, int32_t logical, uint8_t** address) {
+// emmap with the workaround on (or a slot out of range): the whole mapping.
+int emmapals(int slot, int32_t logical, uint8_t** address) {
   if (slot < 0 || slot >= static_cast<int>(EMS_SLOTS)) return 0x8B;
   int32_t lp = logical;
   if (vmstate.emsnoals) {

@@ -97,15 +97,20 @@ void vmpushtl(Vmpage* n) {
   if (h) vmstate.head = h;
 }
 
-void vmtohead(Vmpage* n) {
+// Makes a node of the ring its head, the rest keeping their order.
+inline void vmtohead(Vmpage* n) {
   Vmpage* h = vmstate.head;
   if (h == n) return;
-  if (h->prev == n) {  // the least recently used node: turning the ring is enough
-    vmstate.head = n;
-    return;
+  Vmpage* t = h->prev;  // the least recently used node
+  if (t != n) {         // (for that one turning the ring is enough)
+    n->prev->next = n->next;
+    n->next->prev = n->prev;
+    n->next = h;
+    n->prev = t;
+    t->next = n;
+    h->prev = n;
   }
-  vmunlink(n);
-  vmpushhd(n);
+  vmstate.head = n;
 }
 
 bool otherlast(const Vmpage* n, int type) {
@@ -347,8 +352,8 @@ namespace {
 // page; in expanded-memory mode it is mapped into the type's frame slot unless
 // it is the last page already (which the slot still shows). false when the
 // mapping fails.
-bool vmtouch(Vmpage* hit, Typectl& tc, int type) {
-  if (vmstate.emsmode && hit != tc.lastpg && emmap(vmslot(type), hit->source, &hit->buffer) != 0) {
+inline bool vmtouch(Vmpage* hit, Typectl& tc, int type) {
+  if (vmstate.emsmode && hit != tc.lastpg && emmap(vmslot(type), hit->source, &hit->buffer) != 0) [[unlikely]] {
     emrestore(type);
     return false;
   }
@@ -356,23 +361,52 @@ bool vmtouch(Vmpage* hit, Typectl& tc, int type) {
   tc.lastpg = hit;
   return true;
 }
+
+// vmrecget for a page the ring does not hold.
+[[gnu::noinline]] int vmrecmiss(int type, int index, int32_t page, int mark, void** rec) {
+  Vmpage* n = nullptr;
+  if (vmgetpg(type, page, &n) != 0 || !n->buffer) {
+    *rec = nullptr;
+    return -99;
+  }
+  if (mark) n->dirty = 1;
+  *rec = n->buffer + (index - page * dmtctl[type].perpage) * dmrecsiz[type];
+  return 0;
+}
+
+// vmrecget for a failed mapping: the frame slot shows the type's last page again.
+[[gnu::noinline]] int vmrecfail(int type, void** rec) {
+  emrestore(type);
+  *rec = nullptr;
+  return -99;
+}
+
+// vmrecget for a page the ring holds that is not the type's last page, in
+// expanded-memory mode: the page is mapped into the type's frame slot first
+// (the slot still shows the last page). `at` is the record's byte offset.
+[[gnu::noinline]] int vmrecmap(Vmpage* n, int type, int32_t at, int mark, void** rec) {
+  if (emmap(vmslot(type), n->source, &n->buffer) != 0) [[unlikely]]
+    return vmrecfail(type, rec);
+  vmtohead(n);
+  dmtctl[type].lastpg = n;
+  if (mark) n->dirty = 1;
+  *rec = n->buffer + at;
+  return 0;
+}
 }  // namespace
 
 int vmrecget(int type, int index, int mark, void** rec) {
   Typectl& tc = dmtctl[type];
   const int32_t page = dmpgof(tc, index);
   Vmpage* n = page < kMaxPages ? pgtab[type][page] : nullptr;
-  if (n) {
-    if (!vmtouch(n, tc, type)) {
-      *rec = nullptr;
-      return -99;
-    }
-  } else if (vmgetpg(type, page, &n) != 0 || !n->buffer) {
-    *rec = nullptr;
-    return -99;
-  }
+  if (!n) [[unlikely]]
+    return vmrecmiss(type, index, page, mark, rec);
+  const int32_t at = (index - page * tc.perpage) * dmrecsiz[type];
+  if (vmstate.emsmode && n != tc.lastpg) return vmrecmap(n, type, at, mark, rec);
+  vmtohead(n);
+  tc.lastpg = n;
   if (mark) n->dirty = 1;
-  *rec = n->buffer + (index - page * tc.perpage) * dmrecsiz[type];
+  *rec = n->buffer + at;
   return 0;
 }
 

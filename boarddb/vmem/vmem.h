@@ -14,6 +14,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/dos.h"
+
 struct Pfile;
 
 // One page buffer of the ring (zeroed on allocation).
@@ -107,4 +109,17 @@ int emcheck();
 int emtest(int32_t* usable, int32_t* total);
 int emalloc(int32_t n);
 int emfree();
-int emmap(int slot, int32_t logical, uint8_t** address);
+// Maps logical page `logical` of the ring into frame slot `slot` (0 to 3)
+// and gives the slot's address; every mapping of the library goes through it.
+// With the workaround the page is shifted past the spare and no other slot
+// keeps it (emmapals).
+int emmapals(int slot, int32_t logical, uint8_t** address);
+inline int emmap(int slot, int32_t logical, uint8_t** address) {
+  if (vmstate.emsnoals || static_cast<unsigned>(slot) >= EMS_SLOTS) return emmapals(slot, logical, address);
+  if (static_cast<uint32_t>(logical) > 0xFFFE) return 0x8A;
+  const int st = ems_map(vmstate.emshnd, static_cast<uint8_t>(slot), static_cast<uint16_t>(logical));
+  if (st != 0) return st;
+  vmstate.emsslot[slot] = logical;
+  if (address) *address = ems_slot(static_cast<uint8_t>(slot));
+  return 0;
+}
