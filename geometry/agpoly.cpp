@@ -211,21 +211,33 @@ void vbits(const int16_t* v, int cnt, int32_t last, const Vbox& b, Vbits& o) {
       o.bx |= uint64_t(c & 0xff) << at, o.by |= uint64_t(c >> 8) << at;
     }
   };
-  for (; k + 8 <= cnt; k += 8) {
+  auto load8 = [&](int at) {
     __m128i x, y;
-    xy8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * k)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * k + 8)), x, y);
-    put(x, y, k);
+    xy8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * at)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * at + 8)), x, y);
+    put(x, y, at);
+  };
+  for (; k + 8 <= cnt; k += 8) load8(k);
+  if (k < cnt) {
+    if (cnt >= 8) {
+      load8(cnt - 8);  // the last eight again: the bits of those taken do not change
+    } else {
+      // Fewer than eight: the lanes past them hold the first vertex again.
+      int32_t w0 = pairword(v, 0);
+      auto w = [&](int j) { return j < cnt ? pairword(v, j) : w0; };
+      __m128i x, y;
+      xy8(_mm_set_epi32(w(3), w(2), w(1), w(0)), _mm_set_epi32(w(7), w(6), w(5), w(4)), x, y);
+      put(x, y, 0);
+      uint64_t keep = (uint64_t(1) << cnt) - 1;
+      o.l &= keep, o.r &= keep, o.d &= keep, o.u &= keep, o.bx &= keep, o.by &= keep;
+    }
   }
-  // The rest and the last vertex: at most eight, the lanes past them filled
-  // with the last vertex and their bits dropped.
-  int rest = cnt - k;
-  auto w = [&](int j) { return j < rest ? pairword(v, k + j) : last; };
-  __m128i x, y;
-  xy8(_mm_set_epi32(w(3), w(2), w(1), w(0)), _mm_set_epi32(w(7), w(6), w(5), w(4)), x, y);
-  uint64_t keep = (uint64_t(2) << cnt) - 1;  // bits 0 to cnt
-  put(x, y, k);
-  o.l &= keep, o.r &= keep, o.d &= keep, o.u &= keep, o.bx &= keep, o.by &= keep;
+  int16_t p[2];
+  std::memcpy(p, &last, sizeof p);
+  const int16_t x = p[0], y = p[1];
+  o.l |= uint64_t(x < b.xl) << cnt, o.r |= uint64_t(x > b.xh) << cnt;
+  o.d |= uint64_t(y < b.yl) << cnt, o.u |= uint64_t(y > b.yh) << cnt;
+  if constexpr (Centre) o.bx |= uint64_t(x > b.cx) << cnt, o.by |= uint64_t(y > b.cy) << cnt;
 #else
   for (; k <= cnt; k++) {
     int16_t x, y;
@@ -367,7 +379,10 @@ int agopyci(int n, const int16_t* v, int16_t xmin, int16_t ymin, int16_t xmax, i
 // feet is given, a ring of at most 64 vertices whose differences all fit in
 // 16 bits also gets bit i of *feet set for each edge i whose nearest point to
 // the centre lies inside it (as agw::sqlspt decides), and true is returned.
-static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* least, uint64_t* feet) {
+// The cross products (dx * ly - dy * lx) and squared lengths of those edges
+// go to cr[i] and len[i].
+static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* least, uint64_t* feet,
+                     int32_t* cr, int32_t* len) {
   int i = 0;
 #if defined(__SSE2__)
   // Four edges to a vector: the differences in 16 bits, the dot products
@@ -376,6 +391,7 @@ static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* l
   // differ) or is -32768 sends the ring to the wide walk below.
   const __m128i c = _mm_set1_epi32(int32_t(uint16_t(cx)) | int32_t(uint32_t(uint16_t(cy)) << 16));
   const __m128i low = _mm_set1_epi16(INT16_MIN), zero = _mm_setzero_si128();
+  const __m128i neg = _mm_set1_epi32(int32_t(0xffff0001));
   __m128i lo = _mm_set1_epi32(INT32_MAX), bad = zero;
   uint64_t fm = 0;
   const bool marks = n <= 64;
@@ -388,10 +404,14 @@ static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* l
     __m128i gt = _mm_cmpgt_epi32(lo, s);
     lo = _mm_or_si128(_mm_and_si128(gt, s), _mm_andnot_si128(gt, lo));
     if (marks) {
-      __m128i dot = _mm_madd_epi16(e, l), len = _mm_madd_epi16(e, e);
-      __m128i end = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(zero, dot), _mm_cmpgt_epi32(dot, len)),
-                                 _mm_cmpeq_epi32(len, zero));
+      __m128i dot = _mm_madd_epi16(e, l), sq = _mm_madd_epi16(e, e);
+      __m128i end = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(zero, dot), _mm_cmpgt_epi32(dot, sq)),
+                                 _mm_cmpeq_epi32(sq, zero));
       fm |= uint64_t(~_mm_movemask_ps(_mm_castsi128_ps(end)) & 15) << at;
+      // (ly, lx) times (1, -1): dx * ly - dy * lx from one more product
+      __m128i r = _mm_mullo_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(l, 0xb1), 0xb1), neg);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + at), _mm_madd_epi16(e, r));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(len + at), sq);
     }
   };
   for (; i + 5 <= n; i += 4)
@@ -420,7 +440,7 @@ static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* l
   }
   i = 0;
 #endif
-  (void)feet;
+  (void)feet, (void)cr, (void)len;
   int64_t best = INT64_MAX;
   for (; i < n; i++) {
     int64_t s = sq(int64_t(v[2 * i]) - cx) + sq(int64_t(v[2 * i + 1]) - cy);
@@ -444,7 +464,8 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   // greatest gives M) or every one outside (the least bounds the least S).
   int64_t least;
   uint64_t feet;
-  const bool marked = leastend(n, v, cx, cy, &least, &feet);
+  alignas(16) int32_t crs[64], lens[64];
+  const bool marked = leastend(n, v, cx, cy, &least, &feet, crs, lens);
   if (least <= rr) {
     int64_t most = 0;
     for (int i = 0; i < n; i++) {
@@ -462,12 +483,11 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   int64_t leastS = least;
   if (marked) {
     for (; feet; feet &= feet - 1) {
-      int i = lowbit(feet), j = i + 1 == n ? 0 : i + 1;
-      int64_t x1 = v[2 * i], y1 = v[2 * i + 1], x2 = v[2 * j], y2 = v[2 * j + 1];
-      int64_t dx = x2 - x1, dy = y2 - y1, lx = cx - x1, ly = cy - y1;
-      double cr = double(dx * ly - dy * lx);
-      if ((double(leastS) + 2) * double(dx * dx + dy * dy) - cr * cr >= 0) {
-        int64_t s = agw::sqlspt(int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2), cx, cy);
+      int i = lowbit(feet);
+      double cr = crs[i];
+      if ((double(leastS) + 2) * double(lens[i]) - cr * cr >= 0) {
+        int j = i + 1 == n ? 0 : i + 1;
+        int64_t s = agw::sqlspt(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy);
         if (s < leastS) leastS = s;
       }
     }
