@@ -441,10 +441,7 @@ __attribute__((always_inline)) inline int16_t dlsls(int16_t ax1, int16_t ay1, in
   // lanes 1 and 3 the ends of A against B. d = E - S and l = P - S in 16
   // bits, so pmaddwd gives d . l, d x l and d . d exactly, while no
   // difference leaves the 16-bit range (and d holds no -32768).
-  __m128i c16 = _mm_cvtsi32_si128(uint16_t(ax1));
-  c16 = _mm_insert_epi16(c16, ay1, 1), c16 = _mm_insert_epi16(c16, ax2, 2), c16 = _mm_insert_epi16(c16, ay2, 3);
-  c16 = _mm_insert_epi16(c16, bx1, 4), c16 = _mm_insert_epi16(c16, by1, 5), c16 = _mm_insert_epi16(c16, bx2, 6);
-  c16 = _mm_insert_epi16(c16, by2, 7);
+  const __m128i c16 = _mm_set_epi16(by2, bx2, by1, bx1, ay2, ax2, ay1, ax1);
   const __m128i s = _mm_shuffle_epi32(c16, _MM_SHUFFLE(2, 0, 2, 0));
   const __m128i e = _mm_shuffle_epi32(c16, _MM_SHUFFLE(3, 1, 3, 1));
   const __m128i p = _mm_shuffle_epi32(c16, _MM_SHUFFLE(1, 3, 0, 2));
@@ -479,7 +476,7 @@ __attribute__((always_inline)) inline int16_t dlsls(int16_t ax1, int16_t ay1, in
   // sides of the other: the answer is 0. Otherwise they meet exactly when
   // an end lies on the other segment, where its key and so the root are 0.
   const __m128i across = _mm_castpd_si128(_mm_cmplt_pd(_mm_mul_pd(crX, crY), zero));
-  const __m128i r = _mm_cvttpd_epi32(_mm_sqrt_sd(zero, km));  // the root's floor (it is >= 0)
+  const __m128i r = _mm_cvttpd_epi32(_mm_sqrt_pd(km));  // the root's floor (it is >= 0), both lanes
   const __m128i d = _mm_andnot_si128(_mm_and_si128(across, _mm_shuffle_epi32(across, _MM_SHUFFLE(1, 0, 3, 2))), r);
   // Held at 32767, less half, held within 0 ... 32767: in saturating 16 bits.
   const __m128i c = _mm_subs_epi16(_mm_packs_epi32(d, d), _mm_cvtsi32_si128(half));
