@@ -219,8 +219,16 @@ void vbits(const int16_t* v, int cnt, int32_t last, const Vbox& b, Vbits& o) {
   };
   for (; k + 8 <= cnt; k += 8) load8(k);
   if (k < cnt) {
-    if (cnt >= 8) {
-      load8(cnt - 8);  // the last eight again: the bits of those taken do not change
+    if (cnt > 8) {
+      // The last seven (some again: their bits do not change) and the last
+      // vertex in the top lane.
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * (cnt - 7)));
+      __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * (cnt - 4)));
+      e = _mm_or_si128(_mm_srli_si128(e, 4), _mm_slli_si128(_mm_cvtsi32_si128(last), 12));
+      __m128i x, y;
+      xy8(a, e, x, y);
+      put(x, y, cnt - 7);
+      return;
     } else {
       // Fewer than eight: the lanes past them hold the first vertex again.
       int32_t w0 = pairword(v, 0);
@@ -450,6 +458,12 @@ static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* l
   return false;
 }
 
+// The floor of the square root of 0 <= s < 2^36 (a squared distance of
+// 17-bit differences): the double's square root is rounded correctly and
+// lies below the next integer by more than the doubles' spacing there, so
+// its integer part is exact.
+static int64_t sqrt36(int64_t s) { return int64_t(std::sqrt(double(s))); }
+
 int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   // The least agdlsci over the edges without a square root per edge: an edge
   // starting outside gives sqrt(S) - r, rising with its squared distance S,
@@ -457,7 +471,7 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   // sqrt(M), falling with the farther end's squared distance M, so only the
   // greatest M counts; an edge leaving the circle gives 0, the least there is.
   if (n <= 0) return AGDMAX;
-  const int64_t rr = (int64_t(d) * d + 3) / 4;
+  const int64_t rr = (int64_t(d) * d + 3) >> 2;  // (d^2 + 3) / 4, never negative
   const int64_t r = (int64_t(d) + 1) / 2;
   // First the ends: when some vertex lies inside and some outside, an edge
   // of the ring leaves the circle; else every vertex lies inside (the
@@ -473,7 +487,7 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
       if (s > rr) return 0;
       if (s > most) most = s;
     }
-    return agw::dist16(r - agw::isqrt(most));
+    return agw::dist16(r - sqrt36(most));
   }
   // All outside. An edge whose nearest point to the centre is an end gives
   // that end's S, no less than the least; only an edge with its foot inside
@@ -491,7 +505,7 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
         if (s < leastS) leastS = s;
       }
     }
-    return agw::dist16(agw::isqrt(leastS) - r);
+    return agw::dist16(sqrt36(leastS) - r);
   }
   // Else an edge giving less than the least has its
   // nearest point closer than sqrt(least) (plus the reals' rounding, far
@@ -507,7 +521,7 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
     }
     return false;
   });
-  return agw::dist16(agw::isqrt(leastS) - r);
+  return agw::dist16(sqrt36(leastS) - r);
 }
 
 // ---- polygons with voids -------------------------------------------------------------
