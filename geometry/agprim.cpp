@@ -472,15 +472,20 @@ __attribute__((always_inline)) inline int16_t dlsls(int16_t ax1, int16_t ay1, in
   const __m128d wl = _mm_mul_pd(len, _mm_add_pd(km, _mm_load_pd(margin)));
   const int wide = _mm_movemask_pd(_mm_cmpnlt_pd(wl, _mm_load_pd(widest))) | (_mm_movemask_epi8(fits) ^ 0xffff);
   if (__builtin_expect(wide, 0)) return dlslswide(c16, half);
-  // The segments cross properly when each one's ends lie strictly on both
-  // sides of the other: the answer is 0. Otherwise they meet exactly when
-  // an end lies on the other segment, where its key and so the root are 0.
-  const __m128i across = _mm_castpd_si128(_mm_cmplt_pd(_mm_mul_pd(crX, crY), zero));
-  const __m128i r = _mm_cvttpd_epi32(_mm_sqrt_pd(km));  // the root's floor (it is >= 0), both lanes
-  const __m128i d = _mm_andnot_si128(_mm_and_si128(across, _mm_shuffle_epi32(across, _MM_SHUFFLE(1, 0, 3, 2))), r);
-  // Held at 32767, less half, held within 0 ... 32767: in saturating 16 bits.
-  const __m128i c = _mm_subs_epi16(_mm_packs_epi32(d, d), _mm_cvtsi32_si128(half));
-  return int16_t(_mm_cvtsi128_si32(_mm_max_epi16(c, _mm_setzero_si128())));
+  // The segments cross properly when each one's ends lie on both sides of
+  // the other: the answer is 0. That holds too where an end lies on the
+  // other's line and the other end on its negative side (such segments
+  // meet), so the orientations' sign bits decide. Otherwise the segments
+  // meet exactly when an end lies on the other segment, where its key and
+  // so the root are 0.
+  const int across = (_mm_movemask_ps(_mm_castsi128_ps(_mm_xor_si128(cr, _mm_unpackhi_epi64(cr, cr)))) + 1) >> 2;
+  int32_t v = _mm_cvttsd_si32(_mm_sqrt_sd(km, km)) & (across - 1);  // the root's floor (it is >= 0)
+  // Held at 32767, less half, held within 0 ... 32767, without branches.
+  int32_t over = v - AGDMAX;
+  v = v - (over & ~(over >> 31)) - half;
+  v &= ~(v >> 31);
+  over = v - AGDMAX;
+  return int16_t(v - (over & ~(over >> 31)));
 }
 }  // namespace
 
