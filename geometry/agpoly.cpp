@@ -394,20 +394,18 @@ static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* l
   int i = 0;
 #if defined(__SSE2__)
   // Four edges to a vector: the differences in 16 bits, the dot products
-  // and sums of squares in 32 (each at most 2 * 32767^2 in size). A
-  // difference that does not fit (the wrapped and the saturated ones
-  // differ) or is -32768 sends the ring to the wide walk below.
+  // and sums of squares in 32 (each at most 2 * 32767^2 in size). The
+  // differences are taken saturated; one at an end of the range (perhaps
+  // cut short, or -32768) sends the ring to the wide walk below.
   const __m128i c = _mm_set1_epi32(int32_t(uint16_t(cx)) | int32_t(uint32_t(uint16_t(cy)) << 16));
-  const __m128i low = _mm_set1_epi16(INT16_MIN), zero = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
   const __m128i neg = _mm_set1_epi32(int32_t(0xffff0001));
-  __m128i lo = _mm_set1_epi32(INT32_MAX), bad = zero;
+  __m128i lo = _mm_set1_epi32(INT32_MAX), dmin = zero, dmax = zero;
   uint64_t fm = 0;
   const bool marks = n <= 64;
   auto take = [&](__m128i a, __m128i b, int at) {
-    __m128i l = _mm_sub_epi16(c, a), ls = _mm_subs_epi16(c, a);
-    __m128i e = _mm_sub_epi16(b, a), es = _mm_subs_epi16(b, a);
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(l, ls), _mm_xor_si128(e, es)));
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi16(l, low), _mm_cmpeq_epi16(e, low)));
+    __m128i l = _mm_subs_epi16(c, a), e = _mm_subs_epi16(b, a);
+    dmin = _mm_min_epi16(dmin, _mm_min_epi16(l, e)), dmax = _mm_max_epi16(dmax, _mm_max_epi16(l, e));
     __m128i s = _mm_madd_epi16(l, l);
     __m128i gt = _mm_cmpgt_epi32(lo, s);
     lo = _mm_or_si128(_mm_and_si128(gt, s), _mm_andnot_si128(gt, lo));
@@ -435,7 +433,8 @@ static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* l
     auto w = [&](int j) { return j < n ? pairword(v, j) : w0; };
     take(_mm_set_epi32(w(3), w(2), w(1), w(0)), _mm_set_epi32(w(4), w(3), w(2), w(1)), 0);
   }
-  if (!_mm_movemask_epi8(bad)) {
+  if (!_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(_mm_set1_epi16(-32766), dmin),
+                                       _mm_cmpgt_epi16(dmax, _mm_set1_epi16(32766))))) {
     __m128i h = _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2));
     __m128i gt = _mm_cmpgt_epi32(lo, h);
     lo = _mm_or_si128(_mm_and_si128(gt, h), _mm_andnot_si128(gt, lo));
