@@ -153,14 +153,16 @@ static bool inbox(int32_t x, int32_t y, int16_t xmin, int16_t ymin, int16_t xmax
 // ---- the circle walks ---------------------------------------------------------------
 //
 // agocipy and agdpyci place every vertex against a few lines at once, eight
-// 16-bit lanes to a vector, and keep the answers as bit masks of up to 64
-// vertices. An edge's answers are those of its two ends (vertex i and i + 1),
-// and the masks tell without a branch per edge which few edges can matter;
-// only those take the exact tests, the same tests the edges took one by one.
+// 16-bit lanes (four vertices' x and y) to a vector, and keep the answers as
+// bit masks of up to 32 vertices, two bits a vertex: bit 2k for its x, bit
+// 2k + 1 for its y. An edge's answers are those of its two ends (vertex k and
+// k + 1, two bits on), and the masks tell without a branch per edge which few
+// edges can matter; only those take the exact tests, the same tests the edges
+// took one by one.
 namespace {
 
-// Sides of a box and a centre in 16-bit lanes. A side beyond the 16-bit range
-// is held at the range's end, where no coordinate lies strictly past it.
+// Sides of a box and a centre. A side beyond the 16-bit range is held at the
+// range's end, where no coordinate lies strictly past it.
 struct Vbox {
   int16_t xl, xh, yl, yh;  // the box
   int16_t cx, cy;          // the centre
@@ -168,12 +170,14 @@ struct Vbox {
       : xl(agw::sat16(x0)), xh(agw::sat16(x1)), yl(agw::sat16(y0)), yh(agw::sat16(y1)), cx(x), cy(y) {}
 };
 
-// Bit k for vertex k of a run: left of the box (x < xl), right (x > xh),
-// below (y < yl), above (y > yh); right of the centre (x > cx), above it
-// (y > cy).
+// Bits 2k and 2k + 1 for vertex k of a run.
 struct Vbits {
-  uint64_t l = 0, r = 0, d = 0, u = 0, bx = 0, by = 0;
+  uint64_t lo = 0;  // x < xl, y < yl: left of the box, below it
+  uint64_t hi = 0;  // x > xh, y > yh: right of the box, above it
+  uint64_t c = 0;   // x > cx, y > cy: right of the centre, above it
 };
+
+const uint64_t kEven = 0x5555555555555555u;  // the x bits
 
 // One vertex's (x, y) pair as a 32-bit word.
 inline int32_t pairword(const int16_t* v, int i) {
@@ -181,92 +185,59 @@ inline int32_t pairword(const int16_t* v, int i) {
   std::memcpy(&w, v + 2 * i, sizeof w);
   return w;
 }
-
-#if defined(__SSE2__)
-// The x lanes and the y lanes of eight pairs held in a and b.
-inline void xy8(__m128i a, __m128i b, __m128i& x, __m128i& y) {
-  x = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
-  y = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
-}
-// Two lane masks as the low and the high 8 bits of a 16-bit value.
-inline uint32_t bits2(__m128i lo, __m128i hi) { return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))); }
-#endif
+inline int32_t pairof(int16_t x, int16_t y) { return int32_t(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16); }
 
 // The bits of cnt vertices from v, then of one more vertex given as its
-// pair's word, as bits 0 to cnt (cnt below 64). Centre bits when asked.
+// pair's word: vertices 0 to cnt (cnt below 32). Centre bits when asked.
 template <bool Centre>
 void vbits(const int16_t* v, int cnt, int32_t last, const Vbox& b, Vbits& o) {
-  int k = 0;
 #if defined(__SSE2__)
-  const __m128i xl = _mm_set1_epi16(b.xl), xh = _mm_set1_epi16(b.xh);
-  const __m128i yl = _mm_set1_epi16(b.yl), yh = _mm_set1_epi16(b.yh);
-  const __m128i cx = _mm_set1_epi16(b.cx), cy = _mm_set1_epi16(b.cy);
-  auto put = [&](__m128i x, __m128i y, int at) {
-    uint32_t m = bits2(_mm_cmpgt_epi16(xl, x), _mm_cmpgt_epi16(x, xh));
-    uint32_t n = bits2(_mm_cmpgt_epi16(yl, y), _mm_cmpgt_epi16(y, yh));
-    o.l |= uint64_t(m & 0xff) << at, o.r |= uint64_t(m >> 8) << at;
-    o.d |= uint64_t(n & 0xff) << at, o.u |= uint64_t(n >> 8) << at;
-    if constexpr (Centre) {
-      uint32_t c = bits2(_mm_cmpgt_epi16(x, cx), _mm_cmpgt_epi16(y, cy));
-      o.bx |= uint64_t(c & 0xff) << at, o.by |= uint64_t(c >> 8) << at;
-    }
+  const __m128i lo = _mm_set1_epi32(pairof(b.xl, b.yl)), hi = _mm_set1_epi32(pairof(b.xh, b.yh));
+  const __m128i ce = _mm_set1_epi32(pairof(b.cx, b.cy));
+  // Eight vertices from a (four) and e (four) at vertex at.
+  auto put = [&](__m128i a, __m128i e, int at) {
+    o.lo |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(lo, a), _mm_cmpgt_epi16(lo, e)))))
+            << (2 * at);
+    o.hi |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(a, hi), _mm_cmpgt_epi16(e, hi)))))
+            << (2 * at);
+    if constexpr (Centre)
+      o.c |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(a, ce), _mm_cmpgt_epi16(e, ce)))))
+             << (2 * at);
   };
-  auto load8 = [&](int at) {
-    __m128i x, y;
-    xy8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * at)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * at + 8)), x, y);
-    put(x, y, at);
-  };
-  for (; k + 8 <= cnt; k += 8) load8(k);
-  if (k < cnt) {
-    if (cnt > 8) {
-      // The last seven (some again: their bits do not change) and the last
-      // vertex in the top lane.
-      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * (cnt - 7)));
-      __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * (cnt - 4)));
-      e = _mm_or_si128(_mm_srli_si128(e, 4), _mm_slli_si128(_mm_cvtsi32_si128(last), 12));
-      __m128i x, y;
-      xy8(a, e, x, y);
-      put(x, y, cnt - 7);
-      return;
-    } else {
-      // Fewer than eight: the lanes past them hold the first vertex again.
-      int32_t w0 = pairword(v, 0);
-      auto w = [&](int j) { return j < cnt ? pairword(v, j) : w0; };
-      __m128i x, y;
-      xy8(_mm_set_epi32(w(3), w(2), w(1), w(0)), _mm_set_epi32(w(7), w(6), w(5), w(4)), x, y);
-      put(x, y, 0);
-      uint64_t keep = (uint64_t(1) << cnt) - 1;
-      o.l &= keep, o.r &= keep, o.d &= keep, o.u &= keep, o.bx &= keep, o.by &= keep;
-    }
+  auto load = [&](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * at)); };
+  int k = 0;
+  for (; k + 8 <= cnt; k += 8) put(load(k), load(k + 4), k);
+  if (cnt >= 7) {
+    // The last seven (some again: their bits do not change) and the last
+    // vertex in the top lane.
+    put(load(cnt - 7), _mm_or_si128(_mm_srli_si128(load(cnt - 4), 4), _mm_slli_si128(_mm_cvtsi32_si128(last), 12)),
+        cnt - 7);
+  } else {
+    // Fewer: the lanes past the last vertex hold it again.
+    auto w = [&](int j) { return j < cnt ? pairword(v, j) : last; };
+    put(_mm_set_epi32(w(3), w(2), w(1), w(0)), _mm_set_epi32(w(7), w(6), w(5), w(4)), 0);
+    uint64_t keep = (uint64_t(4) << (2 * cnt)) - 1;  // vertices 0 to cnt
+    o.lo &= keep, o.hi &= keep, o.c &= keep;
   }
-  int16_t p[2];
-  std::memcpy(p, &last, sizeof p);
-  const int16_t x = p[0], y = p[1];
-  o.l |= uint64_t(x < b.xl) << cnt, o.r |= uint64_t(x > b.xh) << cnt;
-  o.d |= uint64_t(y < b.yl) << cnt, o.u |= uint64_t(y > b.yh) << cnt;
-  if constexpr (Centre) o.bx |= uint64_t(x > b.cx) << cnt, o.by |= uint64_t(y > b.cy) << cnt;
 #else
-  for (; k <= cnt; k++) {
-    int16_t x, y;
+  for (int k = 0; k <= cnt; k++) {
+    int16_t p[2];
     if (k < cnt) {
-      x = v[2 * k], y = v[2 * k + 1];
+      p[0] = v[2 * k], p[1] = v[2 * k + 1];
     } else {
-      int16_t p[2];
       std::memcpy(p, &last, sizeof p);
-      x = p[0], y = p[1];
     }
-    o.l |= uint64_t(x < b.xl) << k, o.r |= uint64_t(x > b.xh) << k;
-    o.d |= uint64_t(y < b.yl) << k, o.u |= uint64_t(y > b.yh) << k;
-    if constexpr (Centre) o.bx |= uint64_t(x > b.cx) << k, o.by |= uint64_t(y > b.cy) << k;
+    o.lo |= (uint64_t(p[0] < b.xl) | uint64_t(p[1] < b.yl) << 1) << (2 * k);
+    o.hi |= (uint64_t(p[0] > b.xh) | uint64_t(p[1] > b.yh) << 1) << (2 * k);
+    if constexpr (Centre) o.c |= (uint64_t(p[0] > b.cx) | uint64_t(p[1] > b.cy) << 1) << (2 * k);
   }
 #endif
 }
 
-// The ring's edges in runs of up to 63: edge base + k is bit k. f(base, m,
-// bits) gets each run (m edges, vertex bits 0 to m, bit m the end of the
+// The ring's edges in runs of up to 31: edge base + k is bit 2k. f(base, m,
+// bits) gets each run (m edges, vertices 0 to m, vertex m the end of the
 // run's last edge) and returns true to stop the walk.
-const int kRun = 63;
+const int kRun = 31;
 template <bool Centre, class F>
 bool eachrun(int n, const int16_t* v, const Vbox& b, F f) {
   for (int base = 0; base < n; base += kRun) {
@@ -278,13 +249,18 @@ bool eachrun(int n, const int16_t* v, const Vbox& b, F f) {
   return false;
 }
 
+// The x bits of the run's m edges (0 to m - 1).
+inline uint64_t edgebits(int m) { return kEven & ((uint64_t(1) << (2 * m)) - 1); }
+
 // An edge's box misses the box exactly when both ends lie beyond one of its
-// sides: the edges of a run (bits 0 to m - 1) whose boxes meet it.
+// sides: the run's edges whose boxes meet it (their x bits).
 inline uint64_t meetbox(const Vbits& o, int m) {
-  uint64_t off = (o.l & (o.l >> 1)) | (o.r & (o.r >> 1)) | (o.d & (o.d >> 1)) | (o.u & (o.u >> 1));
-  return ~off & ((uint64_t(1) << m) - 1);
+  uint64_t off = (o.lo & (o.lo >> 2)) | (o.hi & (o.hi >> 2));
+  return ~(off | (off >> 1)) & edgebits(m);
 }
 
+// The edge of an x bit.
+inline int edgeat(uint64_t m) { return std::countr_zero(m) >> 1; }
 inline int lowbit(uint64_t m) { return std::countr_zero(m); }
 
 }  // namespace
@@ -332,7 +308,7 @@ int agocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
   const Vbox box(xl, yl, xh, yh, cx, cy);
   auto meets = [&](int base, uint64_t near) {
     for (; near; near &= near - 1) {
-      int i = base + lowbit(near), j = i + 1 == n ? 0 : i + 1;
+      int i = base + edgeat(near), j = i + 1 == n ? 0 : i + 1;
       if (agw::olsci(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy, d) != 0) return true;
     }
     return false;
@@ -345,10 +321,12 @@ int agocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
   uint64_t odd = 0;  // only the parity matters
   bool met = eachrun<true>(n, v, box, [&](int base, int m, const Vbits& o) {
     if (meets(base, meetbox(o, m))) return true;
-    uint64_t cross = (o.by ^ (o.by >> 1)) & ((uint64_t(1) << m) - 1);
-    odd ^= cross & o.bx & (o.bx >> 1);
-    for (uint64_t e = cross & (o.bx ^ (o.bx >> 1)); e; e &= e - 1) {
-      int i = base + lowbit(e), j = i + 1 == n ? 0 : i + 1;
+    // x bits: the ends' x bits differ, and both set; their y bits differ
+    uint64_t xd = o.c ^ (o.c >> 2), xb = o.c & (o.c >> 2);
+    uint64_t cross = (xd >> 1) & edgebits(m);
+    odd ^= cross & xb;
+    for (uint64_t e = cross & xd; e; e &= e - 1) {
+      int i = base + edgeat(e), j = i + 1 == n ? 0 : i + 1;
       int64_t x1 = v[2 * i], y1 = v[2 * i + 1], x2 = v[2 * j], y2 = v[2 * j + 1];
       int64_t t = (cx - x1) * (y2 - y1) - (x2 - x1) * (cy - y1);
       odd ^= uint64_t((t < 0) == (y2 > y1));
@@ -514,7 +492,7 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   const Vbox box(int64_t(cx) - hb, int64_t(cy) - hb, int64_t(cx) + hb, int64_t(cy) + hb, cx, cy);
   eachrun<false>(n, v, box, [&](int base, int m, const Vbits& o) {
     for (uint64_t e = meetbox(o, m); e; e &= e - 1) {
-      int i = base + lowbit(e), j = i + 1 == n ? 0 : i + 1;
+      int i = base + edgeat(e), j = i + 1 == n ? 0 : i + 1;
       int64_t s = agw::sqlspt(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy);
       if (s < leastS) leastS = s;
     }
