@@ -400,9 +400,11 @@ __attribute__((noinline)) int16_t dlslskeys(int16_t ax1, int16_t ay1, int16_t ax
 }  // namespace
 
 namespace {
-// Constants of dlsls, two lanes each.
-alignas(16) const double negz[2] = {-0.0, -0.0}, bias[2] = {1 + 0x1p-49, 1 + 0x1p-49}, margin[2] = {35000, 35000},
-                         widest[2] = {0x1p45, 0x1p45};
+// Constants of dlsls, a lane for each segment. The second lanes differ by a
+// hair (within what the bounds below allow) so that each pair is loaded
+// whole rather than built from one value.
+alignas(16) const double bias[2] = {1 + 0x1p-49, 1 + 0x1p-49 + 0x1p-52}, margin[2] = {35000, 35001},
+                         widest[2] = {0x1p45, 0x1p45 - 0x1p20};
 
 // The distance less half, held within 0 ... 32767, from the exact keys; the
 // coordinates come as the 16-bit lanes ax1, ay1, ax2, ay2, bx1, by1, bx2, by2.
@@ -424,8 +426,9 @@ __attribute__((noinline)) int16_t dlslswide(__m128i c16, int32_t half) {
 //
 // While L (kmin + 35000) < 2^45 for both segments, the least numerator is
 // an exact integer below 2^45, and the key's square root v is the least
-// distance D within 2^-52 of it; the bias of 2^-49 on 1 / L lifts v above D
-// by 2^-50 more, so an integer D gives a v at or just above it. A D below an
+// distance D within 2^-52 of it; the bias of about 2^-49 on 1 / L lifts v
+// above D by about 2^-50 more, so an integer D gives a v at or just above
+// it. A D below an
 // integer n + 1 has D^2 = N / L with the integer N below (n + 1)^2 L, so it
 // lies at least 1 / (2 (n + 1) L) below n + 1, which is more than
 // (n + 1) 2^-48 here: v stays below n + 1, and v truncated is D's floor. For
@@ -453,14 +456,14 @@ __attribute__((always_inline)) inline int16_t dlsls(int16_t ax1, int16_t ay1, in
       _mm_shufflehi_epi16(_mm_shufflelo_epi16(d16, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)),
       _mm_set1_epi32(0x1ffff));
   const __m128i dot = _mm_madd_epi16(d16, l16), cr = _mm_madd_epi16(r16, l16);
-  const __m128d zero = _mm_setzero_pd(), sign = _mm_load_pd(negz);
+  const __m128d zero = _mm_setzero_pd();
   // In reals, two lanes each: X the ends (b1 on A, a1 on B), Y (b2 on A, a2 on B).
   const __m128d len = _mm_cvtepi32_pd(_mm_madd_epi16(d16, d16));
   const __m128d inv = _mm_div_pd(_mm_load_pd(bias), len);
   const __m128d dotX = _mm_cvtepi32_pd(dot), dotY = _mm_cvtepi32_pd(_mm_unpackhi_epi64(dot, dot));
   const __m128d crX = _mm_cvtepi32_pd(cr), crY = _mm_cvtepi32_pd(_mm_unpackhi_epi64(cr, cr));
-  const __m128d uX = _mm_max_pd(_mm_max_pd(_mm_xor_pd(dotX, sign), _mm_sub_pd(dotX, len)), zero);
-  const __m128d uY = _mm_max_pd(_mm_max_pd(_mm_xor_pd(dotY, sign), _mm_sub_pd(dotY, len)), zero);
+  const __m128d uX = _mm_max_pd(_mm_max_pd(_mm_sub_pd(zero, dotX), _mm_sub_pd(dotX, len)), zero);
+  const __m128d uY = _mm_max_pd(_mm_max_pd(_mm_sub_pd(zero, dotY), _mm_sub_pd(dotY, len)), zero);
   const __m128d nX = _mm_add_pd(_mm_mul_pd(crX, crX), _mm_mul_pd(uX, uX));
   const __m128d nY = _mm_add_pd(_mm_mul_pd(crY, crY), _mm_mul_pd(uY, uY));
   const __m128d k = _mm_mul_pd(_mm_min_pd(nX, nY), inv);
