@@ -484,10 +484,11 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
     }
     return agw::dist16(sqrt36(leastS) - r);
   }
-  // Else an edge giving less than the least has its
-  // nearest point closer than sqrt(least) (plus the reals' rounding, far
-  // below 1), inside the box of half side isqrt(least) + 2 round the centre,
-  // so only the edges whose boxes meet that box take the exact test.
+  // Else (a ring of more than 64 vertices, or differences beyond 16 bits)
+  // an edge giving less than the least has its nearest point closer than
+  // sqrt(least) (plus the reals' rounding, far below 1), inside the box of
+  // half side isqrt(least) + 2 round the centre, so only the edges whose
+  // boxes meet that box take the exact test.
   const int64_t hb = int64_t(std::sqrt(double(least))) + 2;  // never below isqrt(least) + 2
   const Vbox box(int64_t(cx) - hb, int64_t(cy) - hb, int64_t(cx) + hb, int64_t(cy) + hb, cx, cy);
   eachrun<false>(n, v, box, [&](int base, int m, const Vbits& o) {
