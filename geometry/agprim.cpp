@@ -428,10 +428,10 @@ __attribute__((noinline)) int16_t dlslswide(__m128i c16, int32_t half) {
 // an exact integer below 2^45, and the key's square root v is the least
 // distance D within 2^-52 of it; the bias of about 2^-49 on 1 / L lifts v
 // above D by about 2^-50 more, so an integer D gives a v at or just above
-// it. A D below an
-// integer n + 1 has D^2 = N / L with the integer N below (n + 1)^2 L, so it
-// lies at least 1 / (2 (n + 1) L) below n + 1, which is more than
-// (n + 1) 2^-48 here: v stays below n + 1, and v truncated is D's floor. For
+// it. A D below an integer n + 1 has D^2 = N / L with the integer N below
+// (n + 1)^2 L, so it lies at least 1 / (2 (n + 1) L) below n + 1, which is
+// more than (n + 1) 2^-48 here: v stays below n + 1, and v truncated is
+// D's floor. For
 // the same reason each perpendicular of agdlspt that could be least is its
 // true distance's floor (an integer distance it meets exactly, the squared
 // length then a square), so the least of the four is D's floor too. Point
