@@ -3,7 +3,9 @@
 // arc and polygon with voids to circle. Each benchmark runs a fixed set of
 // 1024 pairs (the same seed every run) of neighbouring shapes, as the
 // checker's sweep meets them; at the end the pairs per second of both and
-// their ratio are printed (run with --benchmark_repetitions=N for medians).
+// their ratio are printed (run with --benchmark_repetitions=N for medians),
+// and beside it the ratio of the fastest sweeps of the two taken in turn,
+// the steadier figure on a busy machine.
 //
 // The other library has no arcs: an arc is handed to it as a line string on
 // the arc's circle, fine enough that no point of the arc lies more than half
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <boost/geometry.hpp>
 #include <cmath>
 #include <cstdint>
@@ -77,24 +80,30 @@ const SegPairs& segpairs() {
   return p;
 }
 
-void BM_segseg_ours(benchmark::State& st) {
+// One sweep over the pairs, ours and the oracle's.
+void segseg_ours() {
   const SegPairs& p = segpairs();
-  for (auto _ : st)
-    for (int k = 0; k < kPairs; k++) {
-      const Wseg &a = p.a[k], &b = p.b[k];
-      benchmark::DoNotOptimize(agclsls(a.x1, a.y1, a.x2, a.y2, a.w, b.x1, b.y1, b.x2, b.y2, b.w));
-    }
+  for (int k = 0; k < kPairs; k++) {
+    const Wseg &a = p.a[k], &b = p.b[k];
+    benchmark::DoNotOptimize(agclsls(a.x1, a.y1, a.x2, a.y2, a.w, b.x1, b.y1, b.x2, b.y2, b.w));
+  }
+}
+void segseg_oracle() {
+  const SegPairs& p = segpairs();
+  for (int k = 0; k < kPairs; k++) {
+    double d = bg::distance(p.oa[k], p.ob[k]) - (p.a[k].w + p.b[k].w) / 2.0;
+    benchmark::DoNotOptimize(d < 0 ? 0.0 : d);
+  }
+}
+
+void BM_segseg_ours(benchmark::State& st) {
+  for (auto _ : st) segseg_ours();
   st.SetItemsProcessed(st.iterations() * kPairs);
 }
 BENCHMARK(BM_segseg_ours);
 
 void BM_segseg_oracle(benchmark::State& st) {
-  const SegPairs& p = segpairs();
-  for (auto _ : st)
-    for (int k = 0; k < kPairs; k++) {
-      double d = bg::distance(p.oa[k], p.ob[k]) - (p.a[k].w + p.b[k].w) / 2.0;
-      benchmark::DoNotOptimize(d < 0 ? 0.0 : d);
-    }
+  for (auto _ : st) segseg_oracle();
   st.SetItemsProcessed(st.iterations() * kPairs);
 }
 BENCHMARK(BM_segseg_oracle);
@@ -136,24 +145,29 @@ ArcPairs& arcpairs() {
   return p;
 }
 
-void BM_segarc_ours(benchmark::State& st) {
+void segarc_ours() {
   ArcPairs& p = arcpairs();
-  for (auto _ : st)
-    for (int k = 0; k < kPairs; k++) {
-      const Wseg& s = p.s[k];
-      benchmark::DoNotOptimize(agclsar(s.x1, s.y1, s.x2, s.y2, s.w, &p.arcs[k]));
-    }
+  for (int k = 0; k < kPairs; k++) {
+    const Wseg& s = p.s[k];
+    benchmark::DoNotOptimize(agclsar(s.x1, s.y1, s.x2, s.y2, s.w, &p.arcs[k]));
+  }
+}
+void segarc_oracle() {
+  ArcPairs& p = arcpairs();
+  for (int k = 0; k < kPairs; k++) {
+    double d = bg::distance(p.os[k], p.lines[k]) - (p.s[k].w + p.arcs[k].width) / 2.0;
+    benchmark::DoNotOptimize(d < 0 ? 0.0 : d);
+  }
+}
+
+void BM_segarc_ours(benchmark::State& st) {
+  for (auto _ : st) segarc_ours();
   st.SetItemsProcessed(st.iterations() * kPairs);
 }
 BENCHMARK(BM_segarc_ours);
 
 void BM_segarc_oracle(benchmark::State& st) {
-  ArcPairs& p = arcpairs();
-  for (auto _ : st)
-    for (int k = 0; k < kPairs; k++) {
-      double d = bg::distance(p.os[k], p.lines[k]) - (p.s[k].w + p.arcs[k].width) / 2.0;
-      benchmark::DoNotOptimize(d < 0 ? 0.0 : d);
-    }
+  for (auto _ : st) segarc_oracle();
   st.SetItemsProcessed(st.iterations() * kPairs);
 }
 BENCHMARK(BM_segarc_oracle);
@@ -221,24 +235,50 @@ int16_t pgciclear(const Agnode* list, int16_t cx, int16_t cy, int16_t d) {
   return m;
 }
 
-void BM_pgci_ours(benchmark::State& st) {
+void pgci_ours() {
   const PolyPairs& p = polypairs();
-  for (auto _ : st)
-    for (int k = 0; k < kPairs; k++) benchmark::DoNotOptimize(pgciclear(p.nodes[k].data(), p.cx[k], p.cy[k], p.d[k]));
+  for (int k = 0; k < kPairs; k++) benchmark::DoNotOptimize(pgciclear(p.nodes[k].data(), p.cx[k], p.cy[k], p.d[k]));
+}
+void pgci_oracle() {
+  const PolyPairs& p = polypairs();
+  for (int k = 0; k < kPairs; k++) {
+    double c = bg::distance(BPt(p.cx[k], p.cy[k]), p.polys[k]) - p.d[k] / 2.0;
+    benchmark::DoNotOptimize(c < 0 ? 0.0 : c);
+  }
+}
+
+void BM_pgci_ours(benchmark::State& st) {
+  for (auto _ : st) pgci_ours();
   st.SetItemsProcessed(st.iterations() * kPairs);
 }
 BENCHMARK(BM_pgci_ours);
 
 void BM_pgci_oracle(benchmark::State& st) {
-  const PolyPairs& p = polypairs();
-  for (auto _ : st)
-    for (int k = 0; k < kPairs; k++) {
-      double c = bg::distance(BPt(p.cx[k], p.cy[k]), p.polys[k]) - p.d[k] / 2.0;
-      benchmark::DoNotOptimize(c < 0 ? 0.0 : c);
-    }
+  for (auto _ : st) pgci_oracle();
   st.SetItemsProcessed(st.iterations() * kPairs);
 }
 BENCHMARK(BM_pgci_oracle);
+
+// The ratio taken in pairs: sweeps of ours and of the oracle alternate, so
+// a change in the machine's load falls on both alike, and each side's
+// fastest sweep stands for it (other work only ever adds time).
+double sweepns(void (*f)()) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+}
+struct Paired {
+  double ours, oracle;  // fastest sweep, nanoseconds
+};
+Paired paired(void (*ours)(), void (*oracle)(), int sweeps) {
+  Paired r{1e300, 1e300};
+  ours(), oracle();  // warm caches and the pairs' set-up
+  for (int i = 0; i < sweeps; i++) {
+    r.ours = std::min(r.ours, sweepns(ours));
+    r.oracle = std::min(r.oracle, sweepns(oracle));
+  }
+  return r;
+}
 
 // Keeps each run's time per iteration, so the ratios can be printed at the end.
 class Ratios : public benchmark::ConsoleReporter {
@@ -268,13 +308,23 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Ratios rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
-  const char* pairs[][2] = {{"segseg", "segment to segment"}, {"segarc", "segment to arc"}, {"pgci", "polygon to circle"}};
-  for (auto& p : pairs) {
-    std::string b = std::string("BM_") + p[0];
+  // The figures of the runs above, then the paired ratio.
+  struct Kind {
+    const char *tag, *what;
+    void (*ours)();
+    void (*oracle)();
+  };
+  const Kind kinds[] = {{"segseg", "segment to segment", segseg_ours, segseg_oracle},
+                        {"segarc", "segment to arc", segarc_ours, segarc_oracle},
+                        {"pgci", "polygon to circle", pgci_ours, pgci_oracle}};
+  std::printf("\n%-20s %14s %14s %7s %14s\n", "pairs/s", "ours", "oracle", "ratio", "paired ratio");
+  for (const Kind& k : kinds) {
+    std::string b = std::string("BM_") + k.tag;
     auto o = rep.ns.find(b + "_ours"), r = rep.ns.find(b + "_oracle");
     if (o == rep.ns.end() || r == rep.ns.end()) continue;
-    std::printf("%-20s ours %12.0f pairs/s  oracle %12.0f pairs/s  ratio %.2f\n", p[1], kPairs * 1e9 / o->second,
-                kPairs * 1e9 / r->second, r->second / o->second);
+    const Paired pr = paired(k.ours, k.oracle, 2000);
+    std::printf("%-20s %14.0f %14.0f %7.2f %14.2f\n", k.what, kPairs * 1e9 / o->second, kPairs * 1e9 / r->second,
+                r->second / o->second, pr.oracle / pr.ours);
   }
   benchmark::Shutdown();
   return 0;

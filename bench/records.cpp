@@ -3,9 +3,12 @@
 // (the ring holds all data) and through the smallest ring (six buffers, the
 // data many times larger, so most page changes go to the swap file).
 // Accesses run in slot order (a walk) and in a fixed random order. After the
-// runs the ratio of each fetch to its array twin is printed.
+// runs the ratio of each fetch to its array twin is printed, and for the
+// resident pages also the ratio of the two taken in turn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boarddb/records.h"
@@ -115,6 +119,49 @@ void BM_Array(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kAccesses);
 }
 
+// The resident fetch and its array twin taken in turn, sweep by sweep, so a
+// change in the machine's load falls on both alike; each side's fastest
+// sweep stands for it (other work only ever adds time). ns per access, or
+// negative when the memory manager did not start or a fetch failed.
+double sweepns(auto&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kAccesses;
+}
+std::pair<double, double> paired(bool ems, Order order) {
+  const int pins = start(ems, kResident);
+  if (pins < 0) return {-1, -1};
+  std::vector<Pinrec> arr(static_cast<size_t>(pins));
+  for (int i = 0; i < pins; i++) arr[static_cast<size_t>(i)].pinx = static_cast<int16_t>(i);
+  const std::vector<int> a = accesses(pins, order);
+  long sum = 0;
+  bool ok = true;
+  auto fetch = [&] {
+    for (int i : a) {
+      Pinrec* p;
+      ok &= dmgetpin(i, &p) == 0;
+      sum += p ? p->pinx : 0;
+    }
+    benchmark::DoNotOptimize(sum);
+  };
+  auto array = [&] {
+    for (int i : a) {
+      const Pinrec* p = &arr[static_cast<size_t>(i)];
+      benchmark::DoNotOptimize(p);
+      sum += p->pinx;
+    }
+    benchmark::DoNotOptimize(sum);
+  };
+  double f = 1e300, r = 1e300;
+  for (int k = 0; k < 400; k++) {
+    f = std::min(f, sweepns(fetch));
+    r = std::min(r, sweepns(array));
+  }
+  vmend();
+  if (!ok) return {-1, -1};
+  return {f, r};
+}
+
 void args(benchmark::internal::Benchmark* b) {
   b->ArgNames({"ems", "small", "random"});
   for (int ems = 1; ems >= 0; ems--)
@@ -143,6 +190,14 @@ int main(int argc, char** argv) {
     if (it == rep.ns.end()) continue;
     std::printf("%-32s %12.2f %12.2f %8.1f\n", what.c_str(), fetch, it->second, fetch / it->second);
   }
+  std::printf("\n%-32s %12s %12s %8s\n", "resident, taken in turn", "fetch ns", "array ns", "ratio");
+  for (int ems = 1; ems >= 0; ems--)
+    for (int order = 0; order < 2; order++) {
+      const auto [f, r] = paired(ems != 0, static_cast<Order>(order));
+      const std::string what = std::string(ems ? "ems" : "conventional") + (order ? " random" : " slot order");
+      if (f < 0) std::printf("%-32s %12s\n", what.c_str(), "failed");
+      else std::printf("%-32s %12.2f %12.2f %8.1f\n", what.c_str(), f, r, f / r);
+    }
   benchmark::Shutdown();
   return 0;
 }

@@ -175,7 +175,9 @@ uint8_t ems_free(uint16_t handle);                           // 45h
 // the slot; an address is good until the slot is mapped again or its handle
 // freed. Two slots holding one logical page show the same bytes (unless
 // pftestemsnoalias is on).
-uint8_t* ems_slot(uint8_t slot);
+// The host address each slot shows, kept by the manager (read through ems_slot).
+extern uint8_t* pfemsview[EMS_SLOTS];
+inline uint8_t* ems_slot(uint8_t slot) { return slot < EMS_SLOTS ? pfemsview[slot] : nullptr; }
 
 // ---- clock -----------------------------------------------------------------
 struct Pftime {

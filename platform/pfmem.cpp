@@ -118,6 +118,23 @@ struct Ems {
 constinit Ems emst;
 alignas(64) uint8_t emsframe[EMS_PAGE * EMS_SLOTS];  // the slots' own storage
 
+}  // namespace
+
+// An empty slot shows its own storage.
+constinit uint8_t* pfemsview[EMS_SLOTS] = {emsframe, emsframe + EMS_PAGE, emsframe + 2 * EMS_PAGE,
+                                           emsframe + 3 * EMS_PAGE};
+
+namespace {
+
+uint8_t* slotbytes(int s) { return emsframe + size_t(s) * EMS_PAGE; }
+
+// What slot s shows after its mapping or the no-alias switch changed: the
+// mapped page's own storage in an aliasing frame, else the slot's storage.
+void viewset(int s) {
+  const Emslot& m = emst.slots[s];
+  pfemsview[s] = !emst.noalias && m.handle >= 0 ? m.page : slotbytes(s);
+}
+
 [[gnu::noinline]] void emssetup() {
   Ems& e = emst;
   e.setup = true;
@@ -139,13 +156,12 @@ uint8_t* pagestore(Emhandle& h, int l) {
   return p;
 }
 
-uint8_t* slotbytes(int s) { return emsframe + size_t(s) * EMS_PAGE; }
-
 // Under no-alias, puts a slot's copy back into its page and empties the slot.
 void slotrelease(Ems& e, int s) {
   Emslot& m = e.slots[s];
   if (m.handle >= 0 && e.noalias) std::memcpy(pagestore(e.handles[m.handle], m.logical), slotbytes(s), EMS_PAGE);
   m = Emslot();
+  viewset(s);
 }
 
 // Gives a handle's pages back to the host.
@@ -170,6 +186,7 @@ void resetmem() {
   for (auto& h : e.handles) handledrop(h);
   for (auto& s : e.slots) s = Emslot();
   e.noalias = false;
+  for (int s = 0; s < int(EMS_SLOTS); s++) viewset(s);
   std::memset(emsframe, 0, sizeof emsframe);
   e.setup = false;
 }
@@ -286,6 +303,7 @@ namespace {
   uint8_t* page = pagestore(h, logical);
   if (e.noalias) std::memcpy(slotbytes(slot), page, EMS_PAGE);
   e.slots[slot] = Emslot{handle, logical, page};
+  viewset(slot);
   return 0;
 }
 
@@ -301,6 +319,7 @@ uint8_t ems_map(uint16_t handle, uint8_t slot, uint16_t logical) {
     if (logical < h.npages && !e.noalias) {
       if (uint8_t* page = h.pages[logical]) [[likely]] {
         e.slots[slot] = Emslot{handle, logical, page};
+        pfemsview[slot] = page;
         return 0;
       }
     }
@@ -312,33 +331,11 @@ uint8_t ems_free(uint16_t handle) {
   Ems& e = emsget();
   if (!e.present) return 0x80;
   if (handle == 0 || handle > kEmsHandles || !e.handles[handle].used) return 0x83;
-  for (auto& s : e.slots)
-    if (s.handle == handle) s = Emslot();
+  for (int s = 0; s < int(EMS_SLOTS); s++)
+    if (e.slots[s].handle == handle) e.slots[s] = Emslot(), viewset(s);
   e.unalloc = uint16_t(e.unalloc + e.handles[handle].npages);
   handledrop(e.handles[handle]);
   return 0;
-}
-
-namespace {
-
-uint8_t* slotview(uint8_t slot) {
-  if (slot >= EMS_SLOTS) return nullptr;
-  const Emslot& m = emst.slots[slot];
-  if (!emst.noalias && m.handle >= 0) return m.page;
-  return slotbytes(slot);
-}
-
-[[gnu::noinline]] uint8_t* slotfirst(uint8_t slot) {
-  emssetup();
-  return slotview(slot);
-}
-
-}  // namespace
-
-uint8_t* ems_slot(uint8_t slot) {
-  if (!emst.setup) [[unlikely]]
-    return slotfirst(slot);
-  return slotview(slot);
 }
 
 void pftestfailalloc(long n) { allocleft = n < 0 ? -1 : n; }
@@ -354,4 +351,5 @@ void pftestemsnoalias(bool on) {
     else std::memcpy(page, slotbytes(s), EMS_PAGE);     // its copy goes back
   }
   e.noalias = on;
+  for (int s = 0; s < int(EMS_SLOTS); s++) viewset(s);
 }
