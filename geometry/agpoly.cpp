@@ -190,7 +190,7 @@ inline int32_t pairof(int16_t x, int16_t y) { return int32_t(uint32_t(uint16_t(x
 // The bits of cnt vertices from v, then of one more vertex given as its
 // pair's word: vertices 0 to cnt (cnt below 32). Centre bits when asked.
 template <bool Centre>
-void vbits(const int16_t* v, int cnt, int32_t last, const Vbox& b, Vbits& o) {
+[[gnu::always_inline]] inline void vbits(const int16_t* v, int cnt, int32_t last, const Vbox& b, Vbits& o) {
 #if defined(__SSE2__)
   const __m128i lo = _mm_set1_epi32(pairof(b.xl, b.yl)), hi = _mm_set1_epi32(pairof(b.xh, b.yh));
   const __m128i ce = _mm_set1_epi32(pairof(b.cx, b.cy));
@@ -283,6 +283,18 @@ int agolspy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int n, const int16_t
   return 0;
 }
 
+// Whether one of the edges base + k of the ring (the x bits of near) meets
+// the circle. Kept out of line, taking its values whole: the walk calls it
+// for few edges, and inline its exact test crowds the walk's registers.
+[[gnu::noinline]] static bool anymeets(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d, int base,
+                                       uint64_t near) {
+  for (; near; near &= near - 1) {
+    int i = base + edgeat(near), j = i + 1 == n ? 0 : i + 1;
+    if (agw::olsci(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy, d) != 0) return true;
+  }
+  return false;
+}
+
 int agocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
             int16_t xmin, int16_t ymin, int16_t xmax, int16_t ymax) {
   int32_t h = (int32_t(d) + 1) >> 1;
@@ -306,21 +318,14 @@ int agocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
   const int32_t xl = cx - h < cx + h ? cx - h : cx + h, xh = cx - h < cx + h ? cx + h : cx - h;
   const int32_t yl = cy - h < cy + h ? cy - h : cy + h, yh = cy - h < cy + h ? cy + h : cy - h;
   const Vbox box(xl, yl, xh, yh, cx, cy);
-  auto meets = [&](int base, uint64_t near) {
-    for (; near; near &= near - 1) {
-      int i = base + edgeat(near), j = i + 1 == n ? 0 : i + 1;
-      if (agw::olsci(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy, d) != 0) return true;
-    }
-    return false;
-  };
   if (!inbox(cx, cy, xmin, ymin, xmax, ymax)) {  // the centre lies outside: the edges alone
     return eachrun<false>(n, v, box, [&](int base, int m, const Vbits& o) {
-      return meets(base, meetbox(o, m));
+      return anymeets(n, v, cx, cy, d, base, meetbox(o, m));
     }) ? 1 : 0;
   }
   uint64_t odd = 0;  // only the parity matters
   bool met = eachrun<true>(n, v, box, [&](int base, int m, const Vbits& o) {
-    if (meets(base, meetbox(o, m))) return true;
+    if (anymeets(n, v, cx, cy, d, base, meetbox(o, m))) return true;
     // x bits: the ends' x bits differ, and both set; their y bits differ
     uint64_t xd = o.c ^ (o.c >> 2), xb = o.c & (o.c >> 2);
     uint64_t cross = (xd >> 1) & edgebits(m);
@@ -473,16 +478,23 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   // rounding) lies below the least found so far plus 1.
   int64_t leastS = least;
   if (marked) {
+    // The least end's root, taken while the feet are tested: most often no
+    // foot comes nearer.
+    int64_t rootleast = sqrt36(least);
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm("" : "+r"(rootleast));  // here, not where it is used
+#endif
     for (; feet; feet &= feet - 1) {
       int i = lowbit(feet);
       double cr = crs[i];
       if ((double(leastS) + 2) * double(lens[i]) - cr * cr >= 0) {
         int j = i + 1 == n ? 0 : i + 1;
-        int64_t s = agw::sqlspt(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy);
+        const int64_t x1 = v[2 * i], y1 = v[2 * i + 1];
+        int64_t s = agw::sqfoot(v[2 * j] - x1, v[2 * j + 1] - y1, cx - x1, cy - y1);
         if (s < leastS) leastS = s;
       }
     }
-    return agw::dist16(sqrt36(leastS) - r);
+    return agw::dist16((leastS == least ? rootleast : sqrt36(leastS)) - r);
   }
   // Else (a ring of more than 64 vertices, or differences beyond 16 bits)
   // an edge giving less than the least has its nearest point closer than

@@ -97,6 +97,19 @@ inline int64_t sqlspt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px
   return static_cast<int64_t>(ex * ex + ey * ey);
 }
 
+// sqlspt's answer for a segment whose foot lies inside it (len > 0, 0 <= dot
+// <= len), from the segment's differences (dx, dy) and P's from its start
+// (lx, ly): the same reals taken the same way, for walks that know the foot
+// lies inside.
+[[gnu::always_inline]] inline int64_t sqfoot(int64_t dx, int64_t dy, int64_t lx, int64_t ly) {
+  int64_t len = dx * dx + dy * dy;
+  int64_t dot = dx * lx + dy * ly;
+  double t = double(dot) / double(len);
+  double ex = double(lx) - double(dx) * t;
+  double ey = double(ly) - double(dy) * t;
+  return static_cast<int64_t>(ex * ex + ey * ey);
+}
+
 // agptonls, inline for the ring walks: 1 the start, 2 the end, 3 inside an
 // axis-parallel segment, 4 inside an oblique one, 5 not on the segment.
 inline int ptonls(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t px, int16_t py) {
