@@ -320,12 +320,14 @@ int agocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
   const Vbox box(xl, yl, xh, yh, cx, cy);
   if (!inbox(cx, cy, xmin, ymin, xmax, ymax)) {  // the centre lies outside: the edges alone
     return eachrun<false>(n, v, box, [&](int base, int m, const Vbits& o) {
-      return anymeets(n, v, cx, cy, d, base, meetbox(o, m));
+      const uint64_t near = meetbox(o, m);
+      return near && anymeets(n, v, cx, cy, d, base, near);
     }) ? 1 : 0;
   }
   uint64_t odd = 0;  // only the parity matters
   bool met = eachrun<true>(n, v, box, [&](int base, int m, const Vbits& o) {
-    if (anymeets(n, v, cx, cy, d, base, meetbox(o, m))) return true;
+    const uint64_t near = meetbox(o, m);
+    if (near && anymeets(n, v, cx, cy, d, base, near)) return true;
     // x bits: the ends' x bits differ, and both set; their y bits differ
     uint64_t xd = o.c ^ (o.c >> 2), xb = o.c & (o.c >> 2);
     uint64_t cross = (xd >> 1) & edgebits(m);
@@ -484,14 +486,15 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
 #if defined(__GNUC__) && defined(__x86_64__)
     asm("" : "+r"(rootleast));  // here, not where it is used
 #endif
+    double lim = double(leastS) + 2;
     for (; feet; feet &= feet - 1) {
       int i = lowbit(feet);
       double cr = crs[i];
-      if ((double(leastS) + 2) * double(lens[i]) - cr * cr >= 0) {
+      if (lim * double(lens[i]) - cr * cr >= 0) {
         int j = i + 1 == n ? 0 : i + 1;
         const int64_t x1 = v[2 * i], y1 = v[2 * i + 1];
         int64_t s = agw::sqfoot(v[2 * j] - x1, v[2 * j + 1] - y1, cx - x1, cy - y1);
-        if (s < leastS) leastS = s;
+        if (s < leastS) leastS = s, lim = double(leastS) + 2;
       }
     }
     return agw::dist16((leastS == least ? rootleast : sqrt36(leastS)) - r);
