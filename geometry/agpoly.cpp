@@ -286,10 +286,19 @@ int agolspy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int n, const int16_t
 // Whether one of the edges base + k of the ring (the x bits of near) meets
 // the circle. Kept out of line, taking its values whole: the walk calls it
 // for few edges, and inline its exact test crowds the walk's registers.
+// An edge whose line lies farther from the centre than the radius's square
+// plus 3 (its perpendicular's square cross^2 / len, compared without the
+// division; the reals' rounding lies far below the margin) is nearer the
+// centre nowhere, so agolsci's squared distance exceeds the radius's square
+// and the edge is passed over.
 [[gnu::noinline]] static bool anymeets(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d, int base,
                                        uint64_t near) {
+  const double far = double((int64_t(d) * d + 3) >> 2) + 3;
   for (; near; near &= near - 1) {
     int i = base + edgeat(near), j = i + 1 == n ? 0 : i + 1;
+    const int64_t x1 = v[2 * i], y1 = v[2 * i + 1], dx = v[2 * j] - x1, dy = v[2 * j + 1] - y1;
+    const double cr = double(dx * (cy - y1) - dy * (cx - x1));
+    if (far * double(dx * dx + dy * dy) - cr * cr < 0) continue;
     if (agw::olsci(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy, d) != 0) return true;
   }
   return false;
