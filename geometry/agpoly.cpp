@@ -382,9 +382,9 @@ int agopyci(int n, const int16_t* v, int16_t xmin, int16_t ymin, int16_t xmax, i
 // 16 bits also gets bit i of *feet set for each edge i whose nearest point to
 // the centre lies inside it (as agw::sqlspt decides), and true is returned.
 // The cross products (dx * ly - dy * lx) and squared lengths of those edges
-// go to cr[i] and len[i].
+// go to cr[i] and len[i], and the floor of the least's square root to *root.
 static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* least, uint64_t* feet,
-                     int32_t* cr, int32_t* len) {
+                     int32_t* cr, int32_t* len, int64_t* root) {
   int i = 0;
 #if defined(__SSE2__)
   // Four edges to a vector: the differences in 16 bits, the dot products
@@ -429,6 +429,13 @@ static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* l
   }
   if (!_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(_mm_set1_epi16(-32766), dmin),
                                        _mm_cmpgt_epi16(dmax, _mm_set1_epi16(32766))))) {
+    // The lanes' roots beside their least: the least of correctly rounded
+    // roots is the root of the least, and its integer part is exact (as
+    // sqrt36 below).
+    __m128d rt = _mm_min_pd(_mm_sqrt_pd(_mm_cvtepi32_pd(lo)),
+                            _mm_sqrt_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(lo, 0x0e))));
+    rt = _mm_min_sd(rt, _mm_unpackhi_pd(rt, rt));
+    *root = int64_t(_mm_cvtsd_f64(rt));
     __m128i h = _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2));
     __m128i gt = _mm_cmpgt_epi32(lo, h);
     lo = _mm_or_si128(_mm_and_si128(gt, h), _mm_andnot_si128(gt, lo));
@@ -442,6 +449,7 @@ static bool leastend(int n, const int16_t* v, int16_t cx, int16_t cy, int64_t* l
   i = 0;
 #endif
   (void)feet, (void)cr, (void)len;
+  *root = 0;  // (read only for a marked ring)
   int64_t best = INT64_MAX;
   for (; i < n; i++) {
     int64_t s = sq(int64_t(v[2 * i]) - cx) + sq(int64_t(v[2 * i + 1]) - cy);
@@ -472,7 +480,8 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   int64_t least;
   uint64_t feet;
   alignas(16) int32_t crs[64], lens[64];
-  const bool marked = leastend(n, v, cx, cy, &least, &feet, crs, lens);
+  int64_t rootleast;
+  const bool marked = leastend(n, v, cx, cy, &least, &feet, crs, lens, &rootleast);
   if (least <= rr) {
     int64_t most = 0;
     for (int i = 0; i < n; i++) {
@@ -489,11 +498,10 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   // rounding) lies below the least found so far plus 1.
   int64_t leastS = least;
   if (marked) {
-    // The least end's root, taken while the feet are tested: most often no
-    // foot comes nearer.
-    int64_t rootleast = sqrt36(least);
+    // The least end's root was taken beside the least: most often no foot
+    // comes nearer.
 #if defined(__GNUC__) && defined(__x86_64__)
-    asm("" : "+r"(rootleast));  // here, not where it is used
+    asm("" : "+r"(rootleast));  // taken there, not where it is used
 #endif
     double lim = double(leastS) + 2;
     for (; feet; feet &= feet - 1) {
