@@ -138,4 +138,36 @@ TEST(Agwalk, CircleWalksMatchTheirEdgeRules) {
   EXPECT_EQ(agdpyci(0, nullptr, 0, 0, 10), AGDMAX);
 }
 
+// Circles whose outline passes within a few units of an edge's line, on
+// either side: where the walks' quick rejections of far edges end and the
+// exact edge tests begin.
+TEST(Agwalk, CirclesGrazingAnEdgeMatchTheirEdgeRules) {
+  Gen g;
+  const int sizes[] = {2, 3, 5, 8, 9, 17, 31, 33, 64, 65, 129};
+  int classes[3] = {0, 0, 0};
+  for (int k = 0; k < 20000; k++) {
+    int n = sizes[k % (sizeof sizes / sizeof sizes[0])];
+    int span = (k / 11) % 3 == 0 ? 300 : (k / 11) % 3 == 1 ? 5000 : 30000;
+    int x = g.pick(-20000, 20000), y = g.pick(-20000, 20000);
+    std::vector<int16_t> v = g.ring(n, x, y, span);
+    Box b = boxof(v);
+    int i = g.pick(0, n - 1), j = (i + 1) % n;
+    double ax = v[2 * size_t(i)], ay = v[2 * size_t(i) + 1], bx = v[2 * size_t(j)], by = v[2 * size_t(j) + 1];
+    double len = std::hypot(bx - ax, by - ay);
+    if (len == 0) continue;
+    int16_t d = int16_t(g.pick(0, 3) == 0 ? g.pick(0, 12) : g.pick(0, 4000));
+    double t = g.pick(-200, 1200) / 1000.0;             // along the edge, a little past its ends too
+    double off = d / 2.0 + g.pick(-2000, 3000) / 1000.0;  // from the line, about the radius
+    if (g.pick(0, 1)) off = -off;
+    int16_t cx = g.clamp(std::lround(ax + t * (bx - ax) - off * (by - ay) / len));
+    int16_t cy = g.clamp(std::lround(ay + t * (by - ay) + off * (bx - ax) / len));
+    ASSERT_EQ(agdpyci(n, v.data(), cx, cy, d), plain_dpyci(v, cx, cy, d)) << "k " << k << " n " << n;
+    int c = plain_ocipy(v, b, cx, cy, d);
+    ASSERT_EQ(agocipy(cx, cy, d, n, v.data(), b.xmin, b.ymin, b.xmax, b.ymax), c) << "k " << k << " n " << n;
+    classes[c]++;
+  }
+  EXPECT_GT(classes[0], 1000);
+  EXPECT_GT(classes[1], 1000);
+}
+
 }  // namespace
