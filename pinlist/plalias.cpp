@@ -21,15 +21,8 @@ int16_t plsubhdr = 1;
 
 namespace {
 
-// One block of the signal-record pool.
-struct Plp2blk {
-  Plp2blk* prev;  // block taken before this one
-  size_t used;    // bytes handed out
-  size_t size;    // bytes of records, which follow the header
-  unsigned char* data() { return reinterpret_cast<unsigned char*>(this + 1); }
-};
-static_assert(sizeof(Plp2blk) % alignof(Plsig) == 0, "records follow the header aligned");
-Plp2blk* plp2top = nullptr;
+Plarena plsigpol;  // the signal-record pool
+static_assert(sizeof(Plarena::Blk) % alignof(Plsig) == 0, "records follow the header aligned");
 
 void pltrimc(char* s) {
   size_t n = std::strlen(s);
@@ -128,27 +121,11 @@ int plbusadd(Plbus* table, const char* name, int start, int size) {
 
 void* plpool2(size_t len) {
   const size_t al = alignof(Plsig);  // pieces keep the records aligned
-  len = (len + al - 1) & ~(al - 1);
-  if (!plp2top || plp2top->size - plp2top->used < len) {
-    const size_t size = len > 1000 ? len : 1000;
-    auto* blk = static_cast<Plp2blk*>(symalloc(sizeof(Plp2blk) + size));
-    if (!blk) plnomem();
-    blk->prev = plp2top;
-    blk->used = 0;
-    blk->size = size;
-    plp2top = blk;
-  }
-  void* p = plp2top->data() + plp2top->used;
-  plp2top->used += len;
-  return p;
+  return plsigpol.take((len + al - 1) & ~(al - 1));
 }
 
 void plfrepol() {
-  while (plp2top) {
-    Plp2blk* prev = plp2top->prev;
-    syfree(plp2top);
-    plp2top = prev;
-  }
+  plsigpol.drop();
   for (auto& s : plsigs) s = nullptr;
   for (auto& b : plbuses) b.first = nullptr;
 }

@@ -16,17 +16,31 @@ int16_t plcommit = 1;
 int16_t pldropct = 0;
 
 namespace {
-
-// One block of the string pool.
-struct Plpblk {
-  Plpblk* prev;   // block taken before this one
-  size_t used;    // bytes handed out
-  size_t size;    // bytes of text, which follow the header
-  char* data() { return reinterpret_cast<char*>(this + 1); }
-};
-Plpblk* plpooltop = nullptr;  // newest block
-
+Plarena plstrpol;  // the string pool
 }  // namespace
+
+void* Plarena::take(size_t len) {
+  if (!top || top->size - top->used < len) {
+    const size_t size = len > 1000 ? len : 1000;
+    auto* blk = static_cast<Blk*>(symalloc(sizeof(Blk) + size));
+    if (!blk) plnomem();
+    blk->prev = top;
+    blk->used = 0;
+    blk->size = size;
+    top = blk;
+  }
+  void* p = reinterpret_cast<unsigned char*>(top + 1) + top->used;
+  top->used += len;
+  return p;
+}
+
+void Plarena::drop() {
+  while (top) {
+    Blk* prev = top->prev;
+    syfree(top);
+    top = prev;
+  }
+}
 
 int plhash(const char* name, int size) {
   uint16_t sum = 0;
@@ -55,28 +69,11 @@ void plreset() {
 
 char* plpool(size_t len) {
   len = (len + 1) & ~static_cast<size_t>(1);  // pieces of even length
-  if (!plpooltop || plpooltop->size - plpooltop->used < len) {
-    const size_t size = len > 1000 ? len : 1000;
-    auto* blk = static_cast<Plpblk*>(symalloc(sizeof(Plpblk) + size));
-    if (!blk) plnomem();
-    blk->prev = plpooltop;
-    blk->used = 0;
-    blk->size = size;
-    plpooltop = blk;
-  }
-  char* p = plpooltop->data() + plpooltop->used;
-  plpooltop->used += len;
-  return p;
+  return static_cast<char*>(plstrpol.take(len));
 }
 
 // The string pool goes with the tables.
-static void plfrestr() {
-  while (plpooltop) {
-    Plpblk* prev = plpooltop->prev;
-    syfree(plpooltop);
-    plpooltop = prev;
-  }
-}
+static void plfrestr() { plstrpol.drop(); }
 
 // A block of the tables that could not be freed ends the program.
 static void plfreechk(void* p, const char* tag) {

@@ -104,6 +104,21 @@ extern int16_t pldropct;   // components dropped for an illegal pin name
 extern int16_t plgridx, plgridy;  // grid steps of the placement (program-wide)
 extern std::vector<std::string> plpaths;  // PATH directories, in file order
 
+// Pieces handed out from blocks of at least 1000 bytes and freed all at
+// once: the string pool and the signal-record pool.
+struct Plarena {
+  struct Blk {
+    Blk* prev;    // block taken before this one
+    size_t used;  // bytes handed out
+    size_t size;  // bytes of pieces, which follow the header
+  };
+  Blk* top = nullptr;  // newest block
+  // len bytes (the caller rounds len to its pieces' alignment); running out
+  // of memory ends the program.
+  void* take(size_t len);
+  void drop();
+};
+
 // Bucket of a name: sum of position x byte, 16-bit unsigned, modulo size.
 int plhash(const char* name, int size);
 void plreset();
