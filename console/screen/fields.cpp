@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/driver/driver.h"
+#include "console/screen/extrule.h"
 #include "console/screen/fields.h"
 #include "console/sys/sys.h"
 #include "platform/screen.h"
@@ -92,29 +93,6 @@ void numberend(const char* noun, const std::string& shown, int16_t row, int16_t 
   clearrow(int16_t(dvlstrow() - 1));
   if (noun && *noun) clearrow(dvlstrow());
   rewrite(shown, row, col);
-}
-
-// Where the extension's dot is in the last path component, or npos: the
-// first '.' within the component's first 40 characters that is not one of
-// a pair of dots (a pair is passed over whole).
-size_t extdot(const std::string& name) {
-  size_t start = name.find_last_of("\\/:");
-  start = start == std::string::npos ? 0 : start + 1;
-  for (size_t i = start; i < name.size() && i - start < 40; i++) {
-    if (name[i] != '.') continue;
-    if (i + 1 < name.size() && name[i + 1] == '.') {
-      i++;
-      continue;
-    }
-    return i;
-  }
-  return std::string::npos;
-}
-
-int intobuf(char* name, size_t size, const std::string& s) {
-  if (s.size() + 1 > size) return -1;
-  std::memcpy(name, s.c_str(), s.size() + 1);
-  return 0;
 }
 
 // Copies text into the caller's array of size bytes, cut to fit.
@@ -237,26 +215,7 @@ int uifname(const char* lbl, char* name, size_t size, const char* ext, const cha
 
 // ---- extensions ------------------------------------------------------------
 
-int uisetext(std::string& name, const char* ext) {
-  size_t dot = extdot(name);
-  if (dot == std::string::npos) name += ext;
-  else if (name.compare(dot, std::string::npos, ext) != 0) name = name.substr(0, dot) + ext;
-  return 0;
-}
-
-int uiaddext(std::string& name, const char* ext) {
-  if (extdot(name) == std::string::npos) name += ext;
-  return 0;
-}
-
-int uisetext(char* name, size_t size, const char* ext) {
-  std::string s(name);
-  uisetext(s, ext);
-  return intobuf(name, size, s);
-}
-
-int uiaddext(char* name, size_t size, const char* ext) {
-  std::string s(name);
-  uiaddext(s, ext);
-  return intobuf(name, size, s);
-}
+int uisetext(std::string& name, const char* ext) { return uiext::put(name, ext, true, true); }
+int uiaddext(std::string& name, const char* ext) { return uiext::put(name, ext, false, true); }
+int uisetext(char* name, size_t size, const char* ext) { return uiext::put(name, size, ext, true, true); }
+int uiaddext(char* name, size_t size, const char* ext) { return uiext::put(name, size, ext, false, true); }

@@ -234,6 +234,7 @@ TEST_F(Startup, ExtensionRulesLookAtTheLastComponent) {
       {"./a.pin", ".ALS", "./a.ALS", "./a.pin"},
       {"../dir.d/a", ".ALS", "../dir.d/a.ALS", "../dir.d/a.ALS"},
       {"C:A.B.C", ".X", "C:A.X", "C:A.B.C"},
+      {"A..B", ".LOG", "A.LOG", "A..B"},  // unlike the field editor's rule, a pair of dots is not passed over
       {"", ".X", ".X", ".X"},
   };
   for (const Extcase& c : cases) {
