@@ -363,37 +363,35 @@ int pfgetcwd(char* buf, size_t size) {
   return DOSE_OK;
 }
 
-int pfchdir(const char* name) {
+namespace {
+
+// A directory call on a DOS name: the host path resolved, the call taken
+// (again when a signal cut it short) and its error given in DOS terms, a
+// missing file as a missing path; `exists` is the error for EEXIST.
+template <class F>
+int dircall(const char* name, F call, int exists) {
   pfpoll();
   std::string p = pfresolve(name);
   if (p.empty()) return pfi::fail(DOSE_NOPATH);
-  if (chdir(p.c_str()) != 0) {
-    int e = pfi::doserr(errno, p);
+  if (pfi::again([&] { return call(p.c_str()); }) != 0) {
+    int e = errno == EEXIST && exists ? exists : pfi::doserr(errno, p);
     return pfi::fail(e == DOSE_NOFILE ? DOSE_NOPATH : e);
   }
   return DOSE_OK;
+}
+
+}  // namespace
+
+int pfchdir(const char* name) {
+  return dircall(name, [](const char* p) { return chdir(p); }, 0);
 }
 
 int pfmkdir(const char* name) {
-  pfpoll();
-  std::string p = pfresolve(name);
-  if (p.empty()) return pfi::fail(DOSE_NOPATH);
-  if (pfi::again([&] { return mkdir(p.c_str(), 0777); }) != 0) {
-    int e = errno == EEXIST ? DOSE_ACCESS : pfi::doserr(errno, p);
-    return pfi::fail(e == DOSE_NOFILE ? DOSE_NOPATH : e);
-  }
-  return DOSE_OK;
+  return dircall(name, [](const char* p) { return mkdir(p, 0777); }, DOSE_ACCESS);
 }
 
 int pfrmdir(const char* name) {
-  pfpoll();
-  std::string p = pfresolve(name);
-  if (p.empty()) return pfi::fail(DOSE_NOPATH);
-  if (pfi::again([&] { return rmdir(p.c_str()); }) != 0) {
-    int e = pfi::doserr(errno, p);
-    return pfi::fail(e == DOSE_NOFILE ? DOSE_NOPATH : e);
-  }
-  return DOSE_OK;
+  return dircall(name, [](const char* p) { return rmdir(p); }, 0);
 }
 
 int pfdelete(const char* name) {
