@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <boost/geometry.hpp>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +26,7 @@
 #include "geometry/agarc.h"
 #include "geometry/agpoly.h"
 #include "geometry/agprim.h"
+#include "bench/paired.h"
 
 namespace bg = boost::geometry;
 
@@ -259,27 +259,6 @@ void BM_pgci_oracle(benchmark::State& st) {
 }
 BENCHMARK(BM_pgci_oracle);
 
-// The ratio taken in pairs: sweeps of ours and of the oracle alternate, so
-// a change in the machine's load falls on both alike, and each side's
-// fastest sweep stands for it (other work only ever adds time).
-double sweepns(void (*f)()) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-}
-struct Paired {
-  double ours, oracle;  // fastest sweep, nanoseconds
-};
-Paired paired(void (*ours)(), void (*oracle)(), int sweeps) {
-  Paired r{1e300, 1e300};
-  ours(), oracle();  // warm caches and the pairs' set-up
-  for (int i = 0; i < sweeps; i++) {
-    r.ours = std::min(r.ours, sweepns(ours));
-    r.oracle = std::min(r.oracle, sweepns(oracle));
-  }
-  return r;
-}
-
 // Keeps each run's time per iteration, so the ratios can be printed at the end.
 class Ratios : public benchmark::ConsoleReporter {
  public:
@@ -322,9 +301,9 @@ int main(int argc, char** argv) {
     std::string b = std::string("BM_") + k.tag;
     auto o = rep.ns.find(b + "_ours"), r = rep.ns.find(b + "_oracle");
     if (o == rep.ns.end() || r == rep.ns.end()) continue;
-    const Paired pr = paired(k.ours, k.oracle, 2000);
+    const auto [ours, oracle] = benchrun::paired(k.ours, k.oracle, 2000);
     std::printf("%-20s %14.0f %14.0f %7.2f %14.2f\n", k.what, kPairs * 1e9 / o->second, kPairs * 1e9 / r->second,
-                r->second / o->second, pr.oracle / pr.ours);
+                r->second / o->second, oracle / ours);
   }
   benchmark::Shutdown();
   return 0;

@@ -7,8 +7,6 @@
 // resident pages also the ratio of the two taken in turn.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +22,7 @@
 #include "boarddb/records.h"
 #include "boarddb/vmem/vmem.h"
 #include "bench/benchrun.h"
+#include "bench/paired.h"
 #include "platform/dos.h"
 
 void msstatus(const char*) {}
@@ -119,15 +118,8 @@ void BM_Array(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kAccesses);
 }
 
-// The resident fetch and its array twin taken in turn, sweep by sweep, so a
-// change in the machine's load falls on both alike; each side's fastest
-// sweep stands for it (other work only ever adds time). ns per access, or
-// negative when the memory manager did not start or a fetch failed.
-double sweepns(auto&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kAccesses;
-}
+// The resident fetch and its array twin taken in turn: ns per access of
+// each, or negative when the memory manager did not start or a fetch failed.
 std::pair<double, double> paired(bool ems, Order order) {
   const int pins = start(ems, kResident);
   if (pins < 0) return {-1, -1};
@@ -152,14 +144,10 @@ std::pair<double, double> paired(bool ems, Order order) {
     }
     benchmark::DoNotOptimize(sum);
   };
-  double f = 1e300, r = 1e300;
-  for (int k = 0; k < 400; k++) {
-    f = std::min(f, sweepns(fetch));
-    r = std::min(r, sweepns(array));
-  }
+  auto [f, r] = benchrun::paired(fetch, array, 400);
   vmend();
   if (!ok) return {-1, -1};
-  return {f, r};
+  return {f / kAccesses, r / kAccesses};
 }
 
 void args(benchmark::internal::Benchmark* b) {
