@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/sys/sys.h"
 #include "platform/dos.h"
+#include "tests/support/tmpdir.h"
 
 namespace fs = std::filesystem;
 
@@ -38,13 +40,7 @@ class Bfile : public ::testing::Test {
  protected:
   void SetUp() override {
     pftestreset();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() /
-           ("orva-bfile-" + std::string(info->name()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    tmp_.emplace("orva-bfile-");
     alloclimit = SIZE_MAX;
     alloccalls = 0;
     allocfailat = -1;
@@ -53,9 +49,7 @@ class Bfile : public ::testing::Test {
   void TearDown() override {
     bftestalloc(nullptr);
     pftestfilelimit(-1);
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    tmp_.reset();
   }
 
   static Bytes disk(const char* name) {
@@ -73,7 +67,7 @@ class Bfile : public ::testing::Test {
     return b;
   }
 
-  fs::path dir_, old_;
+  std::optional<testdir::Tmpdir> tmp_;  // the test's directory, current while it runs
 };
 
 TEST_F(Bfile, WriteAcrossABufferBoundaryGoesToBothBlocks) {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #include "boarddb/records.h"
 #include "boarddb/vmem/vmem.h"
 #include "platform/dos.h"
+#include "tests/support/tmpdir.h"
 #include "support/msstatus.h"
 
 namespace dbtest {
@@ -57,8 +58,8 @@ inline void wr16(std::vector<uint8_t>& f, size_t off, int v) {
 }
 
 struct Dbdir : ::testing::Test {
-  fs::path dir;   // the test's directory
-  fs::path home;  // where the test started
+  std::optional<testdir::Tmpdir> tmp;
+  fs::path dir;  // the test's directory
   bool started = false;
 
   // The clock the header's date line is made from.
@@ -66,13 +67,7 @@ struct Dbdir : ::testing::Test {
   virtual bool startdb() const { return true; }
 
   void SetUp() override {
-    home = fs::current_path();
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("orva-db-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir);
-    dir = fs::canonical(dir);
-    fs::current_path(dir);
-    setenv("ORVA_ROOT", dir.c_str(), 1);
+    dir = tmp.emplace("orva-db-").dir;
     setenv("ORVA_CLOCK", clock(), 1);
     setenv("PATH", "", 1);
     unsetenv("ORVA_EMS_PAGES");
@@ -92,9 +87,7 @@ struct Dbdir : ::testing::Test {
     pftestfilelimit(-1);
     pftestfailalloc(-1);
     unsetenv("ORVA_CLOCK");
-    fs::current_path(home);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    tmp.reset();
   }
   // Restarts the database, e.g. after the settings changed.
   void restart() {

@@ -11,12 +11,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "boarddb/records.h"
 #include "boarddb/vmem/vmem.h"
 #include "platform/dos.h"
+#include "tests/support/tmpdir.h"
 #include "support/msstatus.h"
 
 namespace vmtest {
@@ -29,18 +29,12 @@ inline const char* modename(const ::testing::TestParamInfo<Mode>& i) {
 }
 
 struct VmDir : ::testing::Test {
-  fs::path dir;    // the test's own directory, also the drive root
-  fs::path saved;  // the directory to go back to
+  std::optional<testdir::Tmpdir> tmp;
+  fs::path dir;  // the test's own directory, also the drive root
   std::optional<std::string> savedpath;  // PATH before the test
 
   void SetUp() override {
-    saved = fs::current_path();
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("orva-vm-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir);
-    dir = fs::canonical(dir);
-    fs::current_path(dir);
-    setenv("ORVA_ROOT", dir.c_str(), 1);
+    dir = tmp.emplace("orva-vm-").dir;
     if (const char* p = std::getenv("PATH")) savedpath = p;
     setenv("PATH", "", 1);
     unsetenv("ORVA_EMS_PAGES");
@@ -57,9 +51,7 @@ struct VmDir : ::testing::Test {
     if (savedpath) setenv("PATH", savedpath->c_str(), 1);
     unsetenv("ORVA_EMS_PAGES");
     unsetenv("ORVA_DOS_KB");
-    fs::current_path(saved);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    tmp.reset();
   }
 
   // Settings take effect here: the stand-in and the DOS pool start afresh.

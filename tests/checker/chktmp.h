@@ -9,31 +9,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <set>
+#include <optional>
 #include <string>
 
 #include "checker/rules.h"
 #include "platform/dos.h"
+#include "tests/support/tmpdir.h"
 
 namespace chktest {
 
 namespace fs = std::filesystem;
 
 struct Chktmp : ::testing::Test {
-  fs::path dir;    // the test's own directory
-  fs::path saved;  // the directory to go back to
+  std::optional<testdir::Tmpdir> tmp;
+  fs::path dir;  // the test's own directory
 
   void SetUp() override {
-    saved = fs::current_path();
-    std::random_device rd;
-    dir = fs::temp_directory_path() /
-          ("orva-chk-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir);
-    dir = fs::canonical(dir);
-    setenv("ORVA_ROOT", dir.c_str(), 1);
+    dir = tmp.emplace("orva-chk-").dir;
     unsetenv("ORVA_CLOCK");
-    fs::current_path(dir);
     pftestreset();
     dcrslfr();
     dclplfr();
@@ -43,9 +37,7 @@ struct Chktmp : ::testing::Test {
     pftestfilelimit(-1);
     dcrslfr();
     dclplfr();
-    fs::current_path(saved);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    tmp.reset();
   }
 
   void put(const std::string& name, const std::string& bytes) {

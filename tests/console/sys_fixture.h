@@ -8,38 +8,29 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include <optional>
 #include <string>
 
 #include "platform/dos.h"
+#include "tests/support/tmpdir.h"
 
 namespace systest {
 
 namespace fs = std::filesystem;
 
 struct TmpDirTest : ::testing::Test {
-  fs::path dir;    // the test's own directory, also the drive root
-  fs::path saved;  // the directory to go back to
+  std::optional<testdir::Tmpdir> tmp;
+  fs::path dir;  // the test's own directory, also the drive root
 
   void SetUp() override {
-    saved = fs::current_path();
-    std::random_device rd;
-    dir = fs::temp_directory_path() /
-          ("orva-sys-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir);
-    dir = fs::canonical(dir);
-    setenv("ORVA_ROOT", dir.c_str(), 1);
+    dir = tmp.emplace("orva-sys-").dir;
     unsetenv("ORVA_CLOCK");
-    fs::current_path(dir);
     pftestreset();
   }
   void TearDown() override {
     pftestfailalloc(-1);
     pftestfilelimit(-1);
-    fs::current_path(saved);
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
+    tmp.reset();
   }
 
   static void put(const fs::path& p, const std::string& bytes) {

@@ -6,22 +6,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/dos.h"
+#include "tests/support/tmpdir.h"
 
 class Pftmp : public ::testing::Test {
  protected:
+  std::optional<testdir::Tmpdir> tmp;
   std::filesystem::path root;  // the temporary root
-  std::filesystem::path home;  // the current directory before the test
 
   void SetUp() override {
-    home = std::filesystem::current_path();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "pftest-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root = std::filesystem::canonical(tmpl);
-    std::filesystem::current_path(root);
-    setenv("ORVA_ROOT", root.c_str(), 1);
+    root = tmp.emplace("pftest-").dir;
     unsetenv("ORVA_CLOCK");
     unsetenv("ORVA_EMS_PAGES");
     unsetenv("ORVA_DOS_KB");
@@ -29,10 +26,7 @@ class Pftmp : public ::testing::Test {
   }
 
   void TearDown() override {
-    std::filesystem::current_path(home);
-    std::error_code ec;
-    std::filesystem::permissions(root, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(root, ec);
+    tmp.reset();
     pftestreset();
   }
 
