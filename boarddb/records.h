@@ -264,9 +264,10 @@ extern int dmrdonly;
 
 // The fetch path past the resident case (out-of-line).
 int dmgetslow(int type, int index, void** rec);
-// A slot in use of a paged type on a page other than the type's last page
-// (boarddb/vmem): as dmgetslow, with the page marked dirty when mark is set.
-int vmrecget(int type, int index, int mark, void** rec);
+// The record of a slot in use of a paged type on a page other than the
+// type's last page (boarddb/vmem), with the page marked dirty when mark is
+// set; null when the page cannot be fetched.
+uint8_t* vmrecptr(int type, int index, int mark);
 
 // The record's address in *rec (null on failure): 0; -1 for an index outside
 // the slots in use; -99 for a page that cannot be fetched or a bad type.
@@ -279,9 +280,10 @@ inline int dmgetrec(int type, int index, void** rec) {
         return 0;
       }
       // The type's last page at the head of the ring: a run of fetches on one
-      // page costs no search and leaves the ring's order as it is.
+      // page costs no search and leaves the ring's order as it is. A node
+      // holding no page (page -1) fails the offset test, as index >= 0.
       Vmpage* n = t.lastpg;
-      if (n == vmstate.head && n && n->type == type && n->page >= 0) {
+      if (n == vmstate.head && n && n->type == type) {
         const unsigned off = static_cast<unsigned>(index - n->page * t.perpage);
         if (off < static_cast<unsigned>(t.perpage)) {
           if (!dmrdonly) n->dirty = 1;
@@ -289,7 +291,9 @@ inline int dmgetrec(int type, int index, void** rec) {
           return 0;
         }
       }
-      return vmrecget(type, index, !dmrdonly, rec);
+      uint8_t* p = vmrecptr(type, index, !dmrdonly);
+      *rec = p;
+      return p ? 0 : -99;
     }
   }
   return dmgetslow(type, index, rec);

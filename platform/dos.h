@@ -168,7 +168,6 @@ uint8_t ems_status();                                        // 40h
 uint8_t ems_frame(uint16_t* segment);                        // 41h
 uint8_t ems_counts(uint16_t* unallocated, uint16_t* total);  // 42h
 uint8_t ems_alloc(uint16_t pages, uint16_t* handle);         // 43h
-uint8_t ems_map(uint16_t handle, uint8_t slot, uint16_t logical);  // 44h
 uint8_t ems_free(uint16_t handle);                           // 45h
 // Host address of frame slot 0 to 3 (the frame segment plus slot x 16384):
 // the 16384 bytes of the page mapped there. Ask again after every ems_map of
@@ -178,6 +177,39 @@ uint8_t ems_free(uint16_t handle);                           // 45h
 // The host address each slot shows, kept by the manager (read through ems_slot).
 extern uint8_t* pfemsview[EMS_SLOTS];
 inline uint8_t* ems_slot(uint8_t slot) { return slot < EMS_SLOTS ? pfemsview[slot] : nullptr; }
+
+// The manager's mapping state, kept here so that the common case of ems_map
+// is inline (the record store maps a page on nearly every change of page).
+// Only the manager writes it.
+enum : uint32_t { EMS_HANDLES = 256 };  // handles 1 to 255; 0 is the system's
+struct Pfemsmap {
+  // Pages of each handle that the inline case may map: the handle's page
+  // count while it is in use and the frame aliases, else 0.
+  uint16_t fastn[EMS_HANDLES];
+  uint8_t** pages[EMS_HANDLES];        // each handle's page storage, an entry null until first mapped
+  int16_t slothandle[EMS_SLOTS];       // the handle each frame slot holds a page of, -1 none
+  uint16_t slotpage[EMS_SLOTS];        // and that logical page
+};
+extern Pfemsmap pfemsmap;
+// ems_map for every case: the checks in the manager's order, unmapping (0xFFFF),
+// a page's first mapping, the no-alias copies.
+uint8_t ems_mapall(uint16_t handle, uint8_t slot, uint16_t logical);
+// The common case of ems_map alone: a page already made, of a handle in use,
+// into a slot of an aliasing frame. true when it mapped the page; false
+// (nothing changed) when only ems_mapall can.
+inline bool ems_mapquick(uint16_t handle, uint8_t slot, uint16_t logical) {
+  if (handle >= EMS_HANDLES || slot >= EMS_SLOTS || logical >= pfemsmap.fastn[handle]) return false;
+  uint8_t* page = pfemsmap.pages[handle][logical];
+  if (!page) [[unlikely]] return false;
+  pfemsmap.slothandle[slot] = static_cast<int16_t>(handle);
+  pfemsmap.slotpage[slot] = logical;
+  pfemsview[slot] = page;
+  return true;
+}
+// 44h: maps a logical page of the handle into a frame slot.
+inline uint8_t ems_map(uint16_t handle, uint8_t slot, uint16_t logical) {
+  return ems_mapquick(handle, slot, logical) ? 0 : ems_mapall(handle, slot, logical);
+}
 
 // ---- clock -----------------------------------------------------------------
 struct Pftime {

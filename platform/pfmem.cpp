@@ -15,7 +15,9 @@
 // (ems_slot then gives the page's own storage), so two slots holding one page
 // show the same bytes, as on a real manager. Under pftestemsnoalias each slot
 // holds a private copy: mapping a page copies it in, and the copy goes back
-// to the page when the slot is mapped to another.
+// to the page when the slot is mapped to another. The common mapping (a page
+// already made, into an aliasing frame) is inline in dos.h; it reads the
+// table pfemsmap, which only this file writes.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -85,25 +87,18 @@ uint32_t largestfree() {
 // ---- expanded memory -------------------------------------------------------
 
 enum : uint16_t { kFrameSeg = 0xE000, kMaxEmsPages = 2048 };
-enum : int { kEmsHandles = 255 };
+enum : int { kEmsHandles = EMS_HANDLES - 1 };
 
-// The pages of one expanded-memory handle.
+// One expanded-memory handle; its pages' storage is pfemsmap.pages[handle].
 struct Emhandle {
-  bool used = false;          // allocated
-  uint16_t npages = 0;        // logical pages of the handle
-  uint8_t** pages = nullptr;  // npages storage pointers, each null until first mapped
-};
-
-// What a frame slot holds.
-struct Emslot {
-  int handle = -1;           // -1 nothing mapped
-  int logical = -1;          // logical page of that handle
-  uint8_t* page = nullptr;   // that page's storage while mapped
+  bool used = false;    // allocated
+  uint16_t npages = 0;  // logical pages of the handle
 };
 
 // The manager's state: plain data, set up from ORVA_EMS_PAGES on first use.
 // A handle in use implies the setup was made, so the mapping calls test
-// their handle and need no setup of their own.
+// their handle and need no setup of their own. What each slot holds and the
+// handles' page tables are in pfemsmap (dos.h), which the inline ems_map reads.
 struct Ems {
   bool setup = false;             // ORVA_EMS_PAGES was read
   bool present = false;           // a manager is installed
@@ -111,7 +106,6 @@ struct Ems {
   uint16_t unalloc = 0;           // pages not allocated
   bool noalias = false;           // slots hold private copies
   Emhandle handles[kEmsHandles + 1];  // 0 is the system handle, never given out
-  Emslot slots[EMS_SLOTS];        // the frame's mapping
   uint8_t seg67[32] = {};         // the segment the int 67h vector points to
 };
 
@@ -123,16 +117,33 @@ alignas(64) uint8_t emsframe[EMS_PAGE * EMS_SLOTS];  // the slots' own storage
 // An empty slot shows its own storage.
 constinit uint8_t* pfemsview[EMS_SLOTS] = {emsframe, emsframe + EMS_PAGE, emsframe + 2 * EMS_PAGE,
                                            emsframe + 3 * EMS_PAGE};
+constinit Pfemsmap pfemsmap = {{}, {}, {-1, -1, -1, -1}, {}};
 
 namespace {
 
 uint8_t* slotbytes(int s) { return emsframe + size_t(s) * EMS_PAGE; }
 
+// The storage of page l of handle h, made when first asked for.
+uint8_t* pagestore(int h, int l) {
+  uint8_t*& p = pfemsmap.pages[h][l];
+  if (!p) p = new uint8_t[EMS_PAGE]();
+  return p;
+}
+
 // What slot s shows after its mapping or the no-alias switch changed: the
 // mapped page's own storage in an aliasing frame, else the slot's storage.
 void viewset(int s) {
-  const Emslot& m = emst.slots[s];
-  pfemsview[s] = !emst.noalias && m.handle >= 0 ? m.page : slotbytes(s);
+  const int h = pfemsmap.slothandle[s];
+  pfemsview[s] = !emst.noalias && h >= 0 ? pagestore(h, pfemsmap.slotpage[s]) : slotbytes(s);
+}
+
+// The pages of handle h the inline ems_map may map: all of them while the
+// handle is in use and the frame aliases, else none.
+void fastset(int h) { pfemsmap.fastn[h] = emst.handles[h].used && !emst.noalias ? emst.handles[h].npages : 0; }
+
+void slotset(int s, int h, uint16_t l) {
+  pfemsmap.slothandle[s] = int16_t(h);
+  pfemsmap.slotpage[s] = l;
 }
 
 [[gnu::noinline]] void emssetup() {
@@ -150,27 +161,23 @@ inline Ems& emsget() {
   return emst;
 }
 
-uint8_t* pagestore(Emhandle& h, int l) {
-  uint8_t*& p = h.pages[l];
-  if (!p) p = new uint8_t[EMS_PAGE]();
-  return p;
-}
-
-// Under no-alias, puts a slot's copy back into its page and empties the slot.
+// Under no-alias, puts a slot's copy back into its page; then empties the slot.
 void slotrelease(Ems& e, int s) {
-  Emslot& m = e.slots[s];
-  if (m.handle >= 0 && e.noalias) std::memcpy(pagestore(e.handles[m.handle], m.logical), slotbytes(s), EMS_PAGE);
-  m = Emslot();
+  const int h = pfemsmap.slothandle[s];
+  if (h >= 0 && e.noalias) std::memcpy(pagestore(h, pfemsmap.slotpage[s]), slotbytes(s), EMS_PAGE);
+  slotset(s, -1, 0);
   viewset(s);
 }
 
 // Gives a handle's pages back to the host.
-void handledrop(Emhandle& h) {
-  if (h.pages) {
-    for (uint16_t l = 0; l < h.npages; l++) delete[] h.pages[l];
-    delete[] h.pages;
+void handledrop(int h) {
+  if (uint8_t** pages = pfemsmap.pages[h]) {
+    for (uint16_t l = 0; l < emst.handles[h].npages; l++) delete[] pages[l];
+    delete[] pages;
   }
-  h = Emhandle();
+  pfemsmap.pages[h] = nullptr;
+  emst.handles[h] = Emhandle();
+  fastset(h);
 }
 
 }  // namespace
@@ -183,8 +190,8 @@ void resetmem() {
   a.blocks.clear();
   a.bytes.clear();
   Ems& e = emst;
-  for (auto& h : e.handles) handledrop(h);
-  for (auto& s : e.slots) s = Emslot();
+  for (int h = 0; h <= kEmsHandles; h++) handledrop(h);
+  for (int s = 0; s < int(EMS_SLOTS); s++) slotset(s, -1, 0);
   e.noalias = false;
   for (int s = 0; s < int(EMS_SLOTS); s++) viewset(s);
   std::memset(emsframe, 0, sizeof emsframe);
@@ -275,9 +282,10 @@ uint8_t ems_alloc(uint16_t pages, uint16_t* handle) {
   for (int h = 1; h <= kEmsHandles; h++) {
     Emhandle& d = e.handles[h];
     if (d.used) continue;
-    d.pages = new uint8_t*[pages]();
+    pfemsmap.pages[h] = new uint8_t*[pages]();
     d.npages = pages;
     d.used = true;
+    fastset(h);
     e.unalloc = uint16_t(e.unalloc - pages);
     if (handle) *handle = uint16_t(h);
     return 0;
@@ -285,46 +293,23 @@ uint8_t ems_alloc(uint16_t pages, uint16_t* handle) {
   return 0x85;
 }
 
-namespace {
-
-// ems_map past its common case, with every check in the manager's order.
-[[gnu::noinline]] uint8_t emsmapall(uint16_t handle, uint8_t slot, uint16_t logical) {
+// ems_map past its inline case, with every check in the manager's order.
+uint8_t ems_mapall(uint16_t handle, uint8_t slot, uint16_t logical) {
   Ems& e = emsget();
   if (!e.present) return 0x80;
   if (handle == 0 || handle > kEmsHandles || !e.handles[handle].used) return 0x83;
   if (slot >= EMS_SLOTS) return 0x8B;
-  Emhandle& h = e.handles[handle];
   if (logical == 0xFFFF) {  // LIM 4.0: unmap the slot
     slotrelease(e, slot);
     return 0;
   }
-  if (logical >= h.npages) return 0x8A;
+  if (logical >= e.handles[handle].npages) return 0x8A;
   slotrelease(e, slot);
-  uint8_t* page = pagestore(h, logical);
+  uint8_t* page = pagestore(handle, logical);
   if (e.noalias) std::memcpy(slotbytes(slot), page, EMS_PAGE);
-  e.slots[slot] = Emslot{handle, logical, page};
+  slotset(slot, handle, logical);
   viewset(slot);
   return 0;
-}
-
-}  // namespace
-
-uint8_t ems_map(uint16_t handle, uint8_t slot, uint16_t logical) {
-  // The common case: a made page of a handle in use (a handle has pages only
-  // while in use, and only under a present manager) into a slot of an
-  // aliasing frame.
-  Ems& e = emst;
-  if (static_cast<unsigned>(handle - 1) < unsigned(kEmsHandles) && slot < EMS_SLOTS) {
-    const Emhandle& h = e.handles[handle];
-    if (logical < h.npages && !e.noalias) {
-      if (uint8_t* page = h.pages[logical]) [[likely]] {
-        e.slots[slot] = Emslot{handle, logical, page};
-        pfemsview[slot] = page;
-        return 0;
-      }
-    }
-  }
-  return emsmapall(handle, slot, logical);
 }
 
 uint8_t ems_free(uint16_t handle) {
@@ -332,9 +317,9 @@ uint8_t ems_free(uint16_t handle) {
   if (!e.present) return 0x80;
   if (handle == 0 || handle > kEmsHandles || !e.handles[handle].used) return 0x83;
   for (int s = 0; s < int(EMS_SLOTS); s++)
-    if (e.slots[s].handle == handle) e.slots[s] = Emslot(), viewset(s);
+    if (pfemsmap.slothandle[s] == handle) slotset(s, -1, 0), viewset(s);
   e.unalloc = uint16_t(e.unalloc + e.handles[handle].npages);
-  handledrop(e.handles[handle]);
+  handledrop(handle);
   return 0;
 }
 
@@ -344,12 +329,13 @@ void pftestemsnoalias(bool on) {
   Ems& e = emsget();
   if (e.noalias == on) return;
   for (int s = 0; s < int(EMS_SLOTS); s++) {
-    Emslot& m = e.slots[s];
-    if (m.handle < 0) continue;
-    uint8_t* page = pagestore(e.handles[m.handle], m.logical);
+    const int h = pfemsmap.slothandle[s];
+    if (h < 0) continue;
+    uint8_t* page = pagestore(h, pfemsmap.slotpage[s]);
     if (on) std::memcpy(slotbytes(s), page, EMS_PAGE);  // the slot takes a copy
     else std::memcpy(page, slotbytes(s), EMS_PAGE);     // its copy goes back
   }
   e.noalias = on;
+  for (int h = 0; h <= kEmsHandles; h++) fastset(h);
   for (int s = 0; s < int(EMS_SLOTS); s++) viewset(s);
 }

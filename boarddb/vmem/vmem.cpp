@@ -362,52 +362,51 @@ inline bool vmtouch(Vmpage* hit, Typectl& tc, int type) {
   return true;
 }
 
-// vmrecget for a page the ring does not hold.
-[[gnu::noinline]] int vmrecmiss(int type, int index, int32_t page, int mark, void** rec) {
+// vmrecptr for a page the ring does not hold.
+[[gnu::noinline]] uint8_t* vmrecmiss(int type, int index, int32_t page, int mark) {
   Vmpage* n = nullptr;
-  if (vmgetpg(type, page, &n) != 0 || !n->buffer) {
-    *rec = nullptr;
-    return -99;
-  }
+  if (vmgetpg(type, page, &n) != 0 || !n->buffer) return nullptr;
   if (mark) n->dirty = 1;
-  *rec = n->buffer + (index - page * dmtctl[type].perpage) * dmrecsiz[type];
-  return 0;
+  return n->buffer + (index - page * dmtctl[type].perpage) * dmrecsiz[type];
 }
 
-// vmrecget for a failed mapping: the frame slot shows the type's last page again.
-[[gnu::noinline]] int vmrecfail(int type, void** rec) {
-  emrestore(type);
-  *rec = nullptr;
-  return -99;
-}
-
-// vmrecget for a page the ring holds that is not the type's last page, in
-// expanded-memory mode: the page is mapped into the type's frame slot first
-// (the slot still shows the last page). `at` is the record's byte offset.
-[[gnu::noinline]] int vmrecmap(Vmpage* n, int type, int32_t at, int mark, void** rec) {
-  if (emmap(vmslot(type), n->source, &n->buffer) != 0) [[unlikely]]
-    return vmrecfail(type, rec);
+// vmrecptr for a page the ring holds that is not the type's last page, in
+// expanded-memory mode, when the mapping is past emmap's common case: the
+// page is mapped into the type's frame slot first (the slot still shows the
+// last page; after a failed mapping it shows it again). `at` is the record's
+// byte offset in the page.
+[[gnu::noinline]] uint8_t* vmrecmap(Vmpage* n, int type, int32_t at, int mark) {
+  if (emmap(vmslot(type), n->source, &n->buffer) != 0) [[unlikely]] {
+    emrestore(type);
+    return nullptr;
+  }
   vmtohead(n);
   dmtctl[type].lastpg = n;
   if (mark) n->dirty = 1;
-  *rec = n->buffer + at;
-  return 0;
+  return n->buffer + at;
 }
 }  // namespace
 
-int vmrecget(int type, int index, int mark, void** rec) {
+uint8_t* vmrecptr(int type, int index, int mark) {
   Typectl& tc = dmtctl[type];
   const int32_t page = dmpgof(tc, index);
   Vmpage* n = page < kMaxPages ? pgtab[type][page] : nullptr;
   if (!n) [[unlikely]]
-    return vmrecmiss(type, index, page, mark, rec);
+    return vmrecmiss(type, index, page, mark);
   const int32_t at = (index - page * tc.perpage) * dmrecsiz[type];
-  if (vmstate.emsmode && n != tc.lastpg) return vmrecmap(n, type, at, mark, rec);
+  // In expanded-memory mode a page other than the last one is mapped into
+  // the type's frame slot first (the slot still shows the last page). The
+  // other paths are tail calls, so the common one saves no registers.
+  if (vmstate.emsmode && n != tc.lastpg) {
+    const int slot = vmslot(type);
+    if (!emmapquick(slot, n->source)) [[unlikely]]
+      return vmrecmap(n, type, at, mark);
+    n->buffer = ems_slot(static_cast<uint8_t>(slot));
+  }
   vmtohead(n);
   tc.lastpg = n;
   if (mark) n->dirty = 1;
-  *rec = n->buffer + at;
-  return 0;
+  return n->buffer + at;
 }
 
 int vmgetpg(int type, int page, Vmpage** node) {

@@ -114,6 +114,17 @@ int emfree();
 // With the workaround the page is shifted past the spare and no other slot
 // keeps it (emmapals).
 int emmapals(int slot, int32_t logical, uint8_t** address);
+// emmap's common case alone: without the workaround, a slot in range and the
+// manager's own common case. true when it mapped the page (the slot's
+// address is then ems_slot(slot)); false, with nothing changed, when only
+// emmap can.
+inline bool emmapquick(int slot, int32_t logical) {
+  if (vmstate.emsnoals || static_cast<unsigned>(slot) >= EMS_SLOTS || static_cast<uint32_t>(logical) > 0xFFFE)
+    return false;
+  if (!ems_mapquick(vmstate.emshnd, static_cast<uint8_t>(slot), static_cast<uint16_t>(logical))) return false;
+  vmstate.emsslot[slot] = logical;
+  return true;
+}
 inline int emmap(int slot, int32_t logical, uint8_t** address) {
   if (vmstate.emsnoals || static_cast<unsigned>(slot) >= EMS_SLOTS) return emmapals(slot, logical, address);
   if (static_cast<uint32_t>(logical) > 0xFFFE) return 0x8A;

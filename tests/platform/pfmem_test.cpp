@@ -190,3 +190,36 @@ TEST_F(Pfmem, SwitchingToNoAliasKeepsWhatTheSlotsShow) {
   ASSERT_EQ(ems_map(h, 1, 1), 0);
   EXPECT_EQ(ems_slot(1)[7], 42);
 }
+
+// A handle number given out again maps only the pages of its new allocation,
+// each one fresh, and a page already made stops aliasing once the switch is on.
+TEST_F(Pfmem, AHandleGivenAgainAndTheSwitchChangeWhatAMappingMayReuse) {
+  setenv("ORVA_EMS_PAGES", "10", 1);
+  pftestreset();
+  uint16_t h = 0, again = 0;
+  ASSERT_EQ(ems_alloc(6, &h), 0);
+  ASSERT_EQ(ems_map(h, 0, 5), 0);
+  ASSERT_EQ(ems_map(h, 0, 1), 0);
+  ems_slot(0)[0] = 9;
+  ASSERT_EQ(ems_map(h, 1, 1), 0);  // a page already made, mapped again
+  EXPECT_EQ(ems_slot(1)[0], 9);
+  ASSERT_EQ(ems_free(h), 0);
+  ASSERT_EQ(ems_alloc(2, &again), 0);
+  ASSERT_EQ(again, h);
+  EXPECT_EQ(ems_map(again, 0, 5), 0x8A);
+  ASSERT_EQ(ems_map(again, 0, 1), 0);
+  EXPECT_EQ(ems_slot(0)[0], 0);
+
+  ASSERT_EQ(ems_map(again, 2, 1), 0);  // slots 0 and 2 alias
+  EXPECT_EQ(ems_slot(0), ems_slot(2));
+  pftestemsnoalias(true);
+  ASSERT_EQ(ems_map(again, 3, 1), 0);
+  EXPECT_NE(ems_slot(3), ems_slot(0));
+  ems_slot(3)[1] = 7;
+  EXPECT_EQ(ems_slot(0)[1], 0);
+  ASSERT_EQ(ems_map(again, 0, 0), 0);  // slot 0's copy of page 1 goes back unchanged,
+  ASSERT_EQ(ems_map(again, 3, 0), 0);  // then slot 3's with the 7
+  ASSERT_EQ(ems_map(again, 1, 1), 0);
+  EXPECT_EQ(ems_slot(1)[1], 7);
+  EXPECT_EQ(ems_free(again), 0);
+}
