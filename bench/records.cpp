@@ -170,7 +170,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rep);
   vmend();
 
-  std::printf("\n%-32s %12s %12s %8s\n", "accesses", "fetch ns", "array ns", "ratio");
+  // Each benchmark above ran on its own, so load on the machine between the
+  // two runs shows in this ratio; the table taken in turn below does not drift.
+  std::printf("\n%-32s %12s %12s %8s\n", "accesses, separate runs", "fetch ns", "array ns", "ratio");
   for (const auto& [key, fetch] : rep.ns) {
     if (key.rfind("BM_Fetch/", 0) != 0) continue;
     const std::string what = key.substr(9);

@@ -281,10 +281,10 @@ inline int dmgetrec(int type, int index, void** rec) {
       }
       // The type's last page at the head of the ring: a run of fetches on one
       // page costs no search and leaves the ring's order as it is. A node
-      // holding no page (page -1) fails the offset test, as index >= 0.
+      // holding no page fails the offset test (see VMNOFIRST).
       Vmpage* n = t.lastpg;
       if (n == vmstate.head && n && n->type == type) {
-        const unsigned off = static_cast<unsigned>(index - n->page * t.perpage);
+        const unsigned off = static_cast<unsigned>(index - n->first);
         if (off < static_cast<unsigned>(t.perpage)) {
           if (!dmrdonly) n->dirty = 1;
           *rec = n->buffer + off * dmrecsiz[type];

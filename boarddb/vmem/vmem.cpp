@@ -244,6 +244,7 @@ int vminit(int reset) {
     std::memset(pgtab, 0, sizeof pgtab);
     for (int32_t i = 0; i < vmstate.nnodes; i++, n = n->next) {
       n->page = -1;
+      n->first = VMNOFIRST;
       n->type = 0;
       n->dirty = 0;
       if (!vmstate.emsmode) vmpoison(n->buffer);
@@ -298,6 +299,7 @@ int vminit(int reset) {
     Vmpage* node = static_cast<Vmpage*>(sycalloc(1, sizeof(Vmpage)));
     if (!node) break;
     node->page = -1;
+    node->first = VMNOFIRST;
     node->type = 0;
     node->dirty = 0;
     if (vmstate.emsmode) {
@@ -393,7 +395,7 @@ uint8_t* vmrecptr(int type, int index, int mark) {
   Vmpage* n = page < kMaxPages ? pgtab[type][page] : nullptr;
   if (!n) [[unlikely]]
     return vmrecmiss(type, index, page, mark);
-  const int32_t at = (index - page * tc.perpage) * dmrecsiz[type];
+  const int32_t at = (index - n->first) * dmrecsiz[type];
   // In expanded-memory mode a page other than the last one is mapped into
   // the type's frame slot first (the slot still shows the last page). The
   // other paths are tail calls, so the common one saves no registers.
@@ -446,6 +448,7 @@ int vmgetpg(int type, int page, Vmpage** node) {
     if (!swpseek(tc.swpstart + page) || !swpread(v->buffer)) {
       pgdrop(v);
       v->page = -1;  // its old page is safe in the swap file; it now holds nothing
+      v->first = VMNOFIRST;
       emrestore(type);
       return -99;
     }
@@ -453,6 +456,7 @@ int vmgetpg(int type, int page, Vmpage** node) {
   pgdrop(v);
   v->type = static_cast<int16_t>(type);
   v->page = static_cast<int16_t>(page);
+  v->first = page * tc.perpage;
   pgtab[type][page] = v;
   vmtohead(v);
   tc.lastpg = v;
@@ -553,6 +557,7 @@ int vmpoldrp() {
     n->buffer = nullptr;
     n->source = VMSRCNONE;
     n->page = -1;
+    n->first = VMNOFIRST;
   }
   if (vmstate.poolblk) pfdosfree(vmstate.poolblk);
   vmstate.poolblk = nullptr;

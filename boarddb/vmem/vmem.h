@@ -26,8 +26,13 @@ struct Vmpage {
   int16_t dirty;    // 1 when the buffer differs from the swap file
   int16_t source;   // EMS logical page (0 and up), or VMSRCHEAP / VMSRCPOOL / VMSRCNONE
   int16_t type;     // record type the page belongs to
+  int32_t first;    // first slot of the page (page x records per page), VMNOFIRST when none
   uint8_t* buffer;  // the page's bytes; in EMS mode the frame slot it was last mapped into
 };
+
+// `first` of a node that holds no page: far enough below every slot that
+// index - first is never below a page's record count.
+enum : int32_t { VMNOFIRST = -0x40000000 };
 
 // Where a conventional node's buffer came from.
 enum : int16_t {
@@ -114,13 +119,14 @@ int emfree();
 // With the workaround the page is shifted past the spare and no other slot
 // keeps it (emmapals).
 int emmapals(int slot, int32_t logical, uint8_t** address);
-// emmap's common case alone: without the workaround, a slot in range and the
-// manager's own common case. true when it mapped the page (the slot's
-// address is then ems_slot(slot)); false, with nothing changed, when only
-// emmap can.
-inline bool emmapquick(int slot, int32_t logical) {
-  if (vmstate.emsnoals || static_cast<unsigned>(slot) >= EMS_SLOTS || static_cast<uint32_t>(logical) > 0xFFFE)
-    return false;
+// emmap's common case alone, for a node's logical page: without the
+// workaround, a slot in range and the manager's own common case. true when
+// it mapped the page (the slot's address is then ems_slot(slot)); false,
+// with nothing changed, when only emmap can. A negative page passes to the
+// manager as 0x8000 or more, past every handle's pages (LIM allows 2048),
+// so emmap then answers it.
+inline bool emmapquick(int slot, int16_t logical) {
+  if (vmstate.emsnoals || static_cast<unsigned>(slot) >= EMS_SLOTS) return false;
   if (!ems_mapquick(vmstate.emshnd, static_cast<uint8_t>(slot), static_cast<uint16_t>(logical))) return false;
   vmstate.emsslot[slot] = logical;
   return true;

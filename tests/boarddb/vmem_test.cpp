@@ -291,10 +291,15 @@ TEST_P(PageRing, NoReusableBufferFailsInsteadOfLooping) {
 }
 
 // The ring from the head: (type, page) of each node, most recently used first.
+// Each node's first slot is checked on the way, since fetches trust it.
 std::vector<std::pair<int, int>> ringorder() {
   std::vector<std::pair<int, int>> r;
   Vmpage* n = vmstate.head;
-  for (int i = 0; i < vmstate.nnodes; i++, n = n->next) r.emplace_back(n->type, n->page);
+  for (int i = 0; i < vmstate.nnodes; i++, n = n->next) {
+    EXPECT_EQ(n->page >= 0 ? n->page * dmtctl[n->type].perpage : int32_t(VMNOFIRST), n->first)
+        << "type " << n->type << " page " << n->page;
+    r.emplace_back(n->type, n->page);
+  }
   return r;
 }
 
