@@ -446,16 +446,28 @@ TEST_F(Convert, PinTablesThatCannotBeConverted) {
 
 // The conversion of one component, made in memory: a failure to store the
 // new table keeps the old one.
-struct Convmem : Dbdir {};
+struct Convmem : Dbdir {
+  // A component 100 by 100 with a definition of its own, in *c.
+  static void newcmp(Cmprec** c) {
+    Defrec* d = nullptr;
+    ASSERT_EQ(dmnewdef(&d), 0);
+    const int def = d->selfidx;
+    ASSERT_EQ(dmnewcmp(c), 0);
+    (*c)->cmpdef = static_cast<int16_t>(def);
+    (*c)->cmpx2 = (*c)->cmpy2 = 100;
+  }
+  // The words as the component's parameter item (kind 17 on layer 126).
+  static void putparms(Cmprec* c, const std::vector<Pelword>& words) {
+    Dmptnode* list = nullptr;
+    for (Pelword w : words) ASSERT_EQ(dmaddpt(&list, w.first, w.second), 0);
+    ASSERT_EQ(dmnewpic(17, c, static_cast<int>(words.size()), list, 126), 0);
+    dmfrepts(&list);
+  }
+};
 
 TEST_F(Convmem, PinTableThatCannotBeStoredIsKept) {
-  Defrec* d = nullptr;
-  ASSERT_EQ(dmnewdef(&d), 0);
-  const int def = d->selfidx;
   Cmprec* c = nullptr;
-  ASSERT_EQ(dmnewcmp(&c), 0);
-  c->cmpdef = static_cast<int16_t>(def);
-  c->cmpx2 = c->cmpy2 = 100;
+  ASSERT_NO_FATAL_FAILURE(newcmp(&c));
   const int ci = c->selfidx;
   for (int i = 0; i < 2; i++) {
     int16_t pi = -1;
@@ -466,10 +478,7 @@ TEST_F(Convmem, PinTableThatCannotBeStoredIsKept) {
   }
   const std::vector<Pelword> old = pws(oldtab(3, 2, {fixpt(0, 0), fixpt(10, 0), fixpt(10, 0), fixpt(0, 0), fixpt(0, 0),
                                                      fixpt(0, 0)}));
-  Dmptnode* list = nullptr;
-  for (Pelword w : old) ASSERT_EQ(dmaddpt(&list, w.first, w.second), 0);
-  ASSERT_EQ(dmnewpic(17, c, static_cast<int>(old.size()), list, 126), 0);
-  dmfrepts(&list);
+  ASSERT_NO_FATAL_FAILURE(putparms(c, old));
   bool done = false;
   for (long n = 0; n < 100 && !done; n++) {
     pftestfailalloc(n);
@@ -660,21 +669,13 @@ namespace {
 TEST_F(Convmem, ValueTextsThatCannotBeStoredKeepTheNumbers) {
   dmend();
   ASSERT_EQ(dminit(10), 0);
-  Defrec* d = nullptr;
-  ASSERT_EQ(dmnewdef(&d), 0);
-  const int def = d->selfidx;
   Cmprec* c = nullptr;
-  ASSERT_EQ(dmnewcmp(&c), 0);
-  c->cmpdef = static_cast<int16_t>(def);
-  c->cmpx2 = c->cmpy2 = 100;
+  ASSERT_NO_FATAL_FAILURE(newcmp(&c));
   const int ci = c->selfidx;
   ASSERT_EQ(dmputdnm(c, "VALS"), 0);
   const std::vector<Pelword> old = pws({fixop(0x8091, 0), fixpt(2, 1), fixpt(5, 6), fixplace(0, 20, 0), fixpt(7, 8),
                                         fixplace(0, 20, 0), fixpt(7, -12345)});
-  Dmptnode* list = nullptr;
-  for (Pelword w : old) ASSERT_EQ(dmaddpt(&list, w.first, w.second), 0);
-  ASSERT_EQ(dmnewpic(17, c, static_cast<int>(old.size()), list, 126), 0);
-  dmfrepts(&list);
+  ASSERT_NO_FATAL_FAILURE(putparms(c, old));
   bool done = false;
   for (long n = 0; n < 100 && !done; n++) {
     pftestfailalloc(n);

@@ -61,6 +61,17 @@ struct Dbfile : Dbdir {};
 
 struct Dbempty : Dbdir {
   const char* clock() const override { return "1990-01-05 00:05:00"; }
+  // The header a save as `path` writes under this clock, as the fixture writer has it.
+  static Fixhdr savedas(const char* path) {
+    Fixhdr h;
+    h.path = path;
+    h.year = 1990;
+    h.month = 1;
+    h.day = 5;
+    h.hour = 0;
+    h.minute = 5;
+    return h;
+  }
 };
 
 TEST_F(Dbempty, SavedEmptyBoardIsTheTablesByteForByte) {
@@ -157,14 +168,7 @@ TEST_F(Dbempty, SavedEmptyBoardIsTheTablesByteForByte) {
   EXPECT_EQ(fixcmp(f, want), -1) << "first difference at " << fixcmp(f, want);
 
   // The fixture writer's reading of the same board agrees.
-  Fixhdr h;
-  h.path = "E.PCB";
-  h.year = 1990;
-  h.month = 1;
-  h.day = 5;
-  h.hour = 0;
-  h.minute = 5;
-  EXPECT_EQ(fixcmp(f, fixemptybytes(h)), -1);
+  EXPECT_EQ(fixcmp(f, fixemptybytes(savedas("E.PCB"))), -1);
   EXPECT_EQ(dmfilsiz(), 2550);
 }
 
@@ -175,14 +179,7 @@ TEST_F(Dbempty, SavedEmptySchematicBoardHasNoLayerPairMap) {
   started = true;
   ASSERT_EQ(dmsavall("Q.PCB"), 0);
   const std::vector<uint8_t> f = slurp(dir / "Q.PCB");
-  Fixhdr h;
-  h.path = "Q.PCB";
-  h.year = 1990;
-  h.month = 1;
-  h.day = 5;
-  h.hour = 0;
-  h.minute = 5;
-  const std::vector<uint8_t> want = fixemptybytes(h, 10);
+  const std::vector<uint8_t> want = fixemptybytes(savedas("Q.PCB"), 10);
   EXPECT_EQ(fixcmp(f, want), -1) << "first difference at " << fixcmp(f, want);
   // One item with the special symbol table's block alone: (0x816f, 0) and
   // entry 0 all zero.

@@ -25,6 +25,21 @@ struct Screen : DrvTest {
     return std::string(reinterpret_cast<const char*>(s->ch[r]), PFS_COLS);
   }
   static int at(int r, int c) { return pfscreen()->at[r][c]; }
+  // Runs a child whose standard input holds `bytes` (no key script): its
+  // status is 0 when uigetkey gives exactly `want` and then no key is
+  // waiting, else the 1-based place of the first key that differs, or 99 for
+  // keys left over.
+  Childrun keysfrom(const std::string& bytes, std::vector<int> want) {
+    put(dir / "in.txt", bytes);
+    return runchild(dir.string(), {{"ORVA_KEYS", ""}}, [want] {
+      int i = 0;
+      for (int w : want) {
+        i++;
+        if (uigetkey() != w) return i;
+      }
+      return uipollk() == 0 ? 0 : 99;
+    }, (dir / "in.txt").string());
+  }
 };
 
 TEST_F(Screen, WritesClipAndRegionsTakeColumnEighty) {
@@ -180,32 +195,16 @@ TEST_F(Screen, ScriptsThatRunOutOrAreWrongEndTheProgram) {
 TEST_F(Screen, InputBytesDecodeLikeATerminal) {
   // Escape sequences of xterm and the Linux console, DEL, CR LF, a lone Esc
   // at the end, UTF-8 of a box-drawing character.
-  put(dir / "in.txt", "\x1b[A\x1bOP\x1b[15~\x1b[1;5Cx\x7f\r\n\n\xe2\x95\x94\x1b[[B\x1b[99~q\x1b");
-  Childrun r = runchild(dir.string(), {{"ORVA_KEYS", ""}}, [] {
-    const int want[] = {328, 315, 256 + 0x3F, 256 + 0x74, 'x', 8, 13, 13, 0xC9, 256 + 0x3C, 'q', 27};
-    int i = 0;
-    for (int w : want) {
-      i++;
-      if (uigetkey() != w) return i;
-    }
-    return uipollk() == 0 ? 0 : 99;
-  }, (dir / "in.txt").string());
+  Childrun r = keysfrom("\x1b[A\x1bOP\x1b[15~\x1b[1;5Cx\x7f\r\n\n\xe2\x95\x94\x1b[[B\x1b[99~q\x1b",
+                        {328, 315, 256 + 0x3F, 256 + 0x74, 'x', 8, 13, 13, 0xC9, 256 + 0x3C, 'q', 27});
   EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(Screen, UnknownSequencesFromATerminalAreDroppedWhole) {
   // A number too long for any key, a terminal's answer with '?' and an
   // intermediate byte, a mouse report: none leaves bytes behind as keys.
-  put(dir / "in.txt", "\x1b[99999999999999999999~a\x1b[?1;2cb\x1b[2 qc\x1b[<0;12;5Md\x1b[1;5D");
-  Childrun r = runchild(dir.string(), {{"ORVA_KEYS", ""}}, [] {
-    const int want[] = {'a', 'b', 'c', 'd', 256 + 0x73};
-    int i = 0;
-    for (int w : want) {
-      i++;
-      if (uigetkey() != w) return i;
-    }
-    return uipollk() == 0 ? 0 : 99;
-  }, (dir / "in.txt").string());
+  Childrun r = keysfrom("\x1b[99999999999999999999~a\x1b[?1;2cb\x1b[2 qc\x1b[<0;12;5Md\x1b[1;5D",
+                        {'a', 'b', 'c', 'd', 256 + 0x73});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
 }
