@@ -295,7 +295,7 @@ int agolspy(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int n, const int16_t
                                        uint64_t near) {
   const double far = double((int64_t(d) * d + 3) >> 2) + 3;
   for (; near; near &= near - 1) {
-    int i = base + edgeat(near), j = i + 1 == n ? 0 : i + 1;
+    int i = base + edgeat(near), j = NEXTV(n, i);
     const int64_t x1 = v[2 * i], y1 = v[2 * i + 1], dx = v[2 * j] - x1, dy = v[2 * j + 1] - y1;
     const double cr = double(dx * (cy - y1) - dy * (cx - x1));
     if (far * double(dx * dx + dy * dy) - cr * cr < 0) continue;
@@ -342,7 +342,7 @@ int agocipy(int16_t cx, int16_t cy, int16_t d, int n, const int16_t* v,
     uint64_t cross = (xd >> 1) & edgebits(m);
     odd ^= cross & xb;
     for (uint64_t e = cross & xd; e; e &= e - 1) {
-      int i = base + edgeat(e), j = i + 1 == n ? 0 : i + 1;
+      int i = base + edgeat(e), j = NEXTV(n, i);
       int64_t x1 = v[2 * i], y1 = v[2 * i + 1], x2 = v[2 * j], y2 = v[2 * j + 1];
       int64_t t = (cx - x1) * (y2 - y1) - (x2 - x1) * (cy - y1);
       odd ^= uint64_t((t < 0) == (y2 > y1));
@@ -508,7 +508,7 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
       int i = lowbit(feet);
       double cr = crs[i];
       if (lim * double(lens[i]) - cr * cr >= 0) {
-        int j = i + 1 == n ? 0 : i + 1;
+        int j = NEXTV(n, i);
         const int64_t x1 = v[2 * i], y1 = v[2 * i + 1];
         int64_t s = agw::sqfoot(v[2 * j] - x1, v[2 * j + 1] - y1, cx - x1, cy - y1);
         if (s < leastS) leastS = s, lim = double(leastS) + 2;
@@ -525,7 +525,7 @@ int16_t agdpyci(int n, const int16_t* v, int16_t cx, int16_t cy, int16_t d) {
   const Vbox box(int64_t(cx) - hb, int64_t(cy) - hb, int64_t(cx) + hb, int64_t(cy) + hb, cx, cy);
   eachrun<false>(n, v, box, [&](int base, int m, const Vbits& o) {
     for (uint64_t e = meetbox(o, m); e; e &= e - 1) {
-      int i = base + edgeat(e), j = i + 1 == n ? 0 : i + 1;
+      int i = base + edgeat(e), j = NEXTV(n, i);
       int64_t s = agw::sqlspt(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], cx, cy);
       if (s < leastS) leastS = s;
     }

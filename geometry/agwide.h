@@ -81,26 +81,10 @@ inline int crsls(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
   return crosses(x1, y1, x2, y2, x3, y3, x4, y4, nullptr, nullptr);
 }
 
-// Squared distance from P to segment (p1, p2) as agsqlspt computes it, on
-// 32-bit points: the squared distance to an end, or in reals the squared
-// distance to the foot, truncated.
-inline int64_t sqlspt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py) {
-  int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
-  int64_t lx = int64_t(px) - x1, ly = int64_t(py) - y1;
-  int64_t len = dx * dx + dy * dy;
-  int64_t dot = dx * lx + dy * ly;
-  if (len == 0 || dot < 0) return lx * lx + ly * ly;
-  if (dot > len) return sq(int64_t(px) - x2) + sq(int64_t(py) - y2);
-  double t = double(dot) / double(len);
-  double ex = double(lx) - double(dx) * t;
-  double ey = double(ly) - double(dy) * t;
-  return static_cast<int64_t>(ex * ex + ey * ey);
-}
-
-// sqlspt's answer for a segment whose foot lies inside it (len > 0, 0 <= dot
-// <= len), from the segment's differences (dx, dy) and P's from its start
-// (lx, ly): the same reals taken the same way, for walks that know the foot
-// lies inside.
+// The squared distance from P to its foot on a segment where the foot lies
+// inside (len > 0, 0 <= dot <= len), from the segment's differences (dx, dy)
+// and P's from its start (lx, ly): in reals, truncated. sqlspt ends here;
+// walks that know the foot lies inside call it directly.
 [[gnu::always_inline]] inline int64_t sqfoot(int64_t dx, int64_t dy, int64_t lx, int64_t ly) {
   int64_t len = dx * dx + dy * dy;
   int64_t dot = dx * lx + dy * ly;
@@ -108,6 +92,18 @@ inline int64_t sqlspt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px
   double ex = double(lx) - double(dx) * t;
   double ey = double(ly) - double(dy) * t;
   return static_cast<int64_t>(ex * ex + ey * ey);
+}
+
+// Squared distance from P to segment (p1, p2) as agsqlspt computes it, on
+// 32-bit points: the squared distance to an end, or sqfoot.
+inline int64_t sqlspt(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py) {
+  int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+  int64_t lx = int64_t(px) - x1, ly = int64_t(py) - y1;
+  int64_t len = dx * dx + dy * dy;
+  int64_t dot = dx * lx + dy * ly;
+  if (len == 0 || dot < 0) return lx * lx + ly * ly;
+  if (dot > len) return sq(int64_t(px) - x2) + sq(int64_t(py) - y2);
+  return sqfoot(dx, dy, lx, ly);
 }
 
 // agptonls, inline for the ring walks: 1 the start, 2 the end, 3 inside an
