@@ -48,12 +48,8 @@ int recfetch(int type, int index, bool mark, uint8_t** rec) {
     return 0;
   }
   if (t.perpage <= 0) return -99;
-  const int32_t page = dmpgof(t, index);
-  Vmpage* n = nullptr;
-  if (vmgetpg(type, page, &n) != 0 || !n->buffer) return -99;
-  if (mark) n->dirty = 1;
-  *rec = n->buffer + (index - page * t.perpage) * dmrecsiz[type];
-  return 0;
+  *rec = vmrecptr(type, index, mark);
+  return *rec ? 0 : -99;
 }
 
 void cntadd(int type, int by) {

@@ -369,7 +369,7 @@ inline bool vmtouch(Vmpage* hit, Typectl& tc, int type) {
   Vmpage* n = nullptr;
   if (vmgetpg(type, page, &n) != 0 || !n->buffer) return nullptr;
   if (mark) n->dirty = 1;
-  return n->buffer + (index - page * dmtctl[type].perpage) * dmrecsiz[type];
+  return n->buffer + (index - n->first) * dmrecsiz[type];
 }
 
 // vmrecptr for a page the ring holds that is not the type's last page, in
