@@ -76,12 +76,6 @@ void refuse(const char* fmt, ...) {
   if (dblderr.empty()) dblderr = buf;
 }
 
-int16_t get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-void put16(uint8_t* p, int v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(static_cast<unsigned>(v) >> 8);
-}
-
 int16_t selfof(int type, const void* rec) { return static_cast<int16_t>(dmgetsix(type, rec)); }
 
 // The record of slot i, null when it cannot be fetched.
@@ -292,12 +286,12 @@ int loadbody(const char* name, int type) {
     refuse("%s is too short for its settings", name);
     return -99;
   }
-  const int ftype = get16(prm.b + DBPDBTYPE);
+  const int ftype = dbget16(prm.b + DBPDBTYPE);
   if (ftype != type) {
     refuse("%s holds a database of type %d, not %d", name, ftype, type);
     return -2;
   }
-  const int laycnt = get16(prm.b + DBPLAYCNT);
+  const int laycnt = dbget16(prm.b + DBPLAYCNT);
   if (laycnt < 0 || laycnt > DMLAYERS) {
     refuse("%s: layer count %d is outside 0 to %d", name, laycnt, DMLAYERS);
     return -99;
@@ -305,7 +299,7 @@ int loadbody(const char* name, int type) {
   // Versions 100 and 3 hold their pad table where later ones keep the
   // special symbol count; the conversion moves it.
   const int sstsize = type == DBTYPSCH ? DMSSTSCH : DMSSTLAY;
-  const int ssthi = get16(prm.b + DBPSSTHI);
+  const int ssthi = dbget16(prm.b + DBPSSTHI);
   if (dbver >= 101 && ssthi >= sstsize) {
     refuse("%s: special symbol count %d is beyond the table of %d", name, ssthi, sstsize);
     return -99;
@@ -317,7 +311,7 @@ int loadbody(const char* name, int type) {
   }
   int count[DMNTYPES] = {};
   for (int t : kFileOrder) {
-    count[t] = get16(cnt + dbccount[t]);
+    count[t] = dbget16(cnt + dbccount[t]);
     if (count[t] < 0) {
       refuse("%s: negative %s count %d", name, kTypeName[t], count[t]);
       return -99;
@@ -349,7 +343,7 @@ int loadbody(const char* name, int type) {
   int16_t kept[6];
   for (int k = 0; k < 6; k++) kept[k] = dbcget(keep[k]);
   std::memcpy(dbcounts.b, cnt, DBCNTSIZ);
-  dbcarry = get16(cnt + DBCCARRY);
+  dbcarry = dbget16(cnt + DBCCARRY);
   for (int k = 0; k < 6; k++) dbcset(keep[k], kept[k]);
   // 6. Settings and layer table into memory.
   std::memcpy(dbparms.b, prm.b, DBPRMSIZ);
@@ -424,7 +418,7 @@ int loadbody(const char* name, int type) {
       if (!p) return -99;
       if (selfof(t, p) >= 0) {
         live++;
-      } else if (!(tc.onfree[i / 64] >> (i % 64) & 1)) {
+      } else if (!dmonfree(tc, i)) {
         if (dmfrerec(t, i) != 0) return -99;
       }
     }
@@ -507,12 +501,12 @@ int writebody() {
   }
 
   uint8_t ver[2];
-  put16(ver, DBVERSION);
+  dbput16(ver, DBVERSION);
   uint8_t cnt[DBCNTSIZ];
   std::memcpy(cnt, dbcounts.b, DBCNTSIZ);
-  put16(cnt + DBCCARRY, dbcarry);
-  put16(cnt + DBCWRIT, -1);
-  for (int t : kFileOrder) put16(cnt + dbccount[t], stored[t]);
+  dbput16(cnt + DBCCARRY, dbcarry);
+  dbput16(cnt + DBCWRIT, -1);
+  for (int t : kFileOrder) dbput16(cnt + dbccount[t], stored[t]);
   if (wrat(DBOFFVER, ver, 2) != 2 || wrat(DBOFFCNT, cnt, DBCNTSIZ) != DBCNTSIZ ||
       wrat(DBOFFPRM, dbparms.b, DBPRMSIZ) != DBPRMSIZ || wrat(DBOFFLAY, laytab, DBLAYSIZ) != DBLAYSIZ)
     return -2;
@@ -942,7 +936,7 @@ int dmopnfil(const char* name) {
   if (h <= 0) return -1;
   uint8_t v[2] = {0, 0};
   int ver = -1;
-  if (sylseek(h, DBOFFVER, 0) == DBOFFVER && syread(h, v, 2) == 2) ver = get16(v);
+  if (sylseek(h, DBOFFVER, 0) == DBOFFVER && syread(h, v, 2) == 2) ver = dbget16(v);
   if (ver != 3 && (ver < 100 || ver > DBVERSION)) {
     syclose(h);
     return -2;

@@ -31,7 +31,6 @@ void wr16(void* p, int16_t v) { std::memcpy(p, &v, sizeof v); }
 
 bool validtype(int type) { return type >= 0 && type < DMNTYPES; }
 
-bool onfree(const Typectl& t, int i) { return (t.onfree[i >> 6] >> (i & 63)) & 1; }
 void setfree(Typectl& t, int i, bool on) {
   const uint64_t bit = uint64_t(1) << (i & 63);
   if (on) t.onfree[i >> 6] |= bit;
@@ -75,7 +74,7 @@ int dmallrec(int type, int16_t* index) {
   Typectl& t = dmtctl[type];
   uint8_t* p = nullptr;
   int idx = t.freehead;
-  if (idx != DMNONE && (idx < 0 || idx >= t.used || !onfree(t, idx))) {
+  if (idx != DMNONE && (idx < 0 || idx >= t.used || !dmonfree(t, idx))) {
     // A link that leads off the list (a freed record written over): the
     // slots left on it stay deleted and are not reused.
     t.freehead = DMNONE;
@@ -103,7 +102,7 @@ int dmallrec(int type, int16_t* index) {
 int dmfrerec(int type, int index) {
   if (!validtype(type)) return -99;
   Typectl& t = dmtctl[type];
-  if (index < 0 || index >= t.used || onfree(t, index)) return -99;
+  if (index < 0 || index >= t.used || dmonfree(t, index)) return -99;
   uint8_t* p = nullptr;
   if (recfetch(type, index, true, &p) != 0) return -99;
   wr16(p, t.freehead);

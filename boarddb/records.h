@@ -249,6 +249,9 @@ struct Typectl {
 };
 extern Typectl dmtctl[DMNTYPES];
 
+// Whether slot i (0 to DMMAXSLOT) of the type is on its free list.
+inline bool dmonfree(const Typectl& t, int i) { return (t.onfree[i >> 6] >> (i & 63)) & 1; }
+
 // The page of a paged type's slot, index / perpage without a division: exact
 // for every slot (below 2^15) since perpage is at most 2^14 / 16.
 inline int32_t dmpgof(const Typectl& t, int32_t index) {
