@@ -71,6 +71,16 @@ inline constexpr int DBLAYSIZ = 1524;    // layer table
 inline constexpr int DBMAXBLK = 1050;    // longest data block a load makes; longer ones are split
 inline constexpr int DBWRPIECE = 0x7000; // most bytes of a block one write carries
 inline constexpr int DBBIGPIECE = 0x7fff; // most bytes of one piece of dmwrbig / dmrdbig
+// The file's words are little-endian.
+inline int16_t dbget16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+inline int32_t dbget32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+inline void dbput16(uint8_t* p, int v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(static_cast<unsigned>(v) >> 8);
+}
 
 // ---- start and end ---------------------------------------------------------
 // Starts a database: type 10 schematic, anything else layout (20). The board

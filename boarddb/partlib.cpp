@@ -28,12 +28,6 @@ constexpr int kMaxPath = 40;          // tokens and joined paths stay below this
 constexpr float kToInch = 1.0f / 2.54f;  // metric file into an English board
 constexpr float kToMm = 2.54f;           // English file into a metric board
 
-int16_t get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-int32_t get32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
 // File size of a name, -1 when it cannot be opened.
 int32_t filesize(const char* name) {
   const int h = syopen(name, SY_O_RDONLY | SY_O_BINARY);
@@ -68,7 +62,7 @@ int openprt(const char* name, Dmprtfil* f, uint8_t* parms) {
   if (!rd(f, DBOFFCNT, cnt, DBCNTSIZ) || !rd(f, DBOFFPRM, parms, DBPRMSIZ)) return -99;
   int64_t pos = DBOFFREC;
   for (int t : kFileOrder) {
-    const int n = get16(cnt + dbccount[t]);
+    const int n = dbget16(cnt + dbccount[t]);
     if (n < 0) return -99;
     f->count[t] = n;
     f->start[t] = static_cast<int32_t>(pos);
@@ -120,7 +114,7 @@ bool rdent(const Dmprtfil* f, int32_t at, Libent* e) {
   syupper(e->name);
   std::memcpy(e->text, raw + 12, 20);
   e->text[20] = '\0';
-  e->index = static_cast<uint16_t>(get16(raw + 32));
+  e->index = static_cast<uint16_t>(dbget16(raw + 32));
   return true;
 }
 
@@ -149,6 +143,14 @@ bool listed(const Dmlibnod* list, const char* path) {
   for (const Dmlibnod* n = list; n; n = n->next)
     if (std::strcmp(lastcomp(n->name), f) == 0) return true;
   return false;
+}
+
+// The next token of a list into tok (size bytes): a token too long for it
+// is cut and the rest of it skipped; *s moves past the token and its separator.
+void nexttoken(const char** s, char* tok, size_t size, const char* sep) {
+  const char* after = sytoken(*s, tok, static_cast<int>(size), sep);
+  while (*after && !std::strchr(sep, *after)) after++;
+  *s = *after ? after + 1 : after;
 }
 
 std::string joined(const std::string& dir, const char* name) {
@@ -276,11 +278,11 @@ int dmfndprt(const char* library, char* part, int16_t* recno, char* text1, char*
   if (!rd(&f, end, tail, 4)) {
     rc = -2;
   } else {
-    dir = get32(tail);
+    dir = dbget32(tail);
     if (dir < DBOFFREC || int64_t{dir} + 10 > end || !rd(&f, dir, head, 10)) rc = -2;
   }
   if (rc == -7) {
-    const int last = get16(head + 6);
+    const int last = dbget16(head + 6);
     // Every entry up to the last must lie before the offset word.
     if (int64_t{dir} + 10 + 34 * (int64_t{last} + 1) > end) rc = -2;
     syupper(part);
@@ -322,11 +324,8 @@ int dmliblst(const char* names, const char* dirs, int mode, Dmlibnod** list) {
   Dmlibnod* tail = nullptr;
   const char* s = names ? names : "";
   while (*s) {
-    char tok[kMaxPath + 1];
-    const char* after = sytoken(s, tok, sizeof tok, sep);
-    // A token longer than 40 characters is cut: skip the rest of it.
-    while (*after && !std::strchr(sep, *after)) after++;
-    s = *after ? after + 1 : after;
+    char tok[kMaxPath + 1];  // a token longer than 40 characters is cut
+    nexttoken(&s, tok, sizeof tok, sep);
     if (!tok[0]) continue;
     std::string token = tok;
     if (!std::strchr(lastcomp(tok), '.') && token.size() + 4 < static_cast<size_t>(kMaxPath))
@@ -342,9 +341,7 @@ int dmliblst(const char* names, const char* dirs, int mode, Dmlibnod** list) {
     const char* d = dirs;
     while (*d) {
       char dtok[256];
-      const char* dafter = sytoken(d, dtok, sizeof dtok, sep);
-      while (*dafter && !std::strchr(sep, *dafter)) dafter++;
-      d = *dafter ? dafter + 1 : dafter;
+      nexttoken(&d, dtok, sizeof dtok, sep);
       if (!dtok[0]) continue;
       const std::string pattern = joined(dtok, file.c_str());
       if (static_cast<int>(pattern.size()) >= kMaxPath) continue;
@@ -516,7 +513,7 @@ int dmplcprt(const char* library, const char* part, int mode, int xscale, int ys
   };
   if (rc != 0) return finish(rc);
   if (xscale < 1 || xscale > 10000 || yscale < 1 || yscale > 10000) return finish(-4);
-  const int funit = get16(parms + DBPDBUNIT), bunit = dbpget(DBPDBUNIT);
+  const int funit = dbget16(parms + DBPDBUNIT), bunit = dbpget(DBPDBUNIT);
   double uf = 1.0;
   if (funit != bunit) {
     if (funit == 7) uf = kToInch;
