@@ -65,11 +65,7 @@ struct Ptlist {
   // Packed text, k characters in k / 4 + 1 words.
   void text(const char* s) {
     const size_t k = std::strlen(s);
-    for (size_t i = 0; i <= k; i += 4) {
-      uint8_t c[4] = {0, 0, 0, 0};
-      for (size_t j = 0; j < 4 && i + j < k; j++) c[j] = static_cast<uint8_t>(s[i + j]);
-      add(static_cast<int16_t>((c[0] << 8) | c[1]), static_cast<int16_t>((c[2] << 8) | c[3]));
-    }
+    for (size_t w = 0; w <= k / 4; w++) add(dmtxtwrd(s, k, w));
   }
 };
 
@@ -276,6 +272,11 @@ void cvsymbols(int v) {
 
 // ---- one component ---------------------------------------------------------
 
+// A point as one key.
+uint32_t poskey(int16_t x, int16_t y) {
+  return (static_cast<uint32_t>(static_cast<uint16_t>(x)) << 16) | static_cast<uint16_t>(y);
+}
+
 // Element 0x8094: pin positions become row names and pin ordinals.
 void cvpintab(Cmprec* cmp) {
   int layer = DMLAYNONE, count = 0, index = 0;
@@ -300,9 +301,7 @@ void cvpintab(Cmprec* cmp) {
     int n = 0;
     for (int rc = dm1stpin(DMSELCMP, cmp, nullptr, &pi, &p); rc == 0;
          rc = dmnxtpin(DMSELCMP, cmp, nullptr, &pi, &p), n++) {
-      const uint32_t key = (static_cast<uint32_t>(static_cast<uint16_t>(p->pinx)) << 16) |
-                           static_cast<uint16_t>(p->piny);
-      ordinal.emplace(key, n);
+      ordinal.emplace(poskey(p->pinx, p->piny), n);
     }
     // The element's words are copied out: the block may move while the
     // list is built and stored.
@@ -318,9 +317,7 @@ void cvpintab(Cmprec* cmp) {
         int ord[2] = {0, 0};
         for (int32_t h = 0; h < 2 && c + h < cols; h++) {
           const Pelword cell = old[cells + static_cast<size_t>(r) * cols + c + h];
-          const uint32_t key = (static_cast<uint32_t>(static_cast<uint16_t>(cell.first)) << 16) |
-                               static_cast<uint16_t>(cell.second);
-          const auto f = ordinal.find(key);
+          const auto f = ordinal.find(poskey(cell.first, cell.second));
           if (f == ordinal.end()) {
             dmdelopc(KPARM, cmp, static_cast<uint16_t>(OPPINTAB), "", DMLAYNONE);
             return;
@@ -514,8 +511,7 @@ int dmpicoff(Picrec* item, int32_t datastart) {
   if (!item) return -99;
   uint8_t raw[sizeof(Picrec)];
   std::memcpy(raw, item, sizeof raw);
-  const int16_t w4 = static_cast<int16_t>(raw[4] | (raw[5] << 8));
-  const int16_t w2 = static_cast<int16_t>(raw[2] | (raw[3] << 8));
+  const int16_t w4 = dbget16(raw + 4), w2 = dbget16(raw + 2);
   const int32_t index = w4 == static_cast<int16_t>(0x8001) ? 32767 + int32_t{w2} : int32_t{w4};
   item->dataoff = static_cast<int32_t>(static_cast<uint32_t>(datastart) + 4u * static_cast<uint32_t>(index));
   return 0;
@@ -537,11 +533,9 @@ int dmaddtxt(Dmptnode** list, const char* text) {
   if (!list) return -99;
   const char* s = text ? text : "";
   const size_t k = std::strlen(s);
-  for (size_t i = 0; i <= k; i += 4) {
-    uint8_t c[4] = {0, 0, 0, 0};
-    for (size_t j = 0; j < 4 && i + j < k; j++) c[j] = static_cast<uint8_t>(s[i + j]);
-    if (dmaddpt(list, static_cast<int16_t>((c[0] << 8) | c[1]), static_cast<int16_t>((c[2] << 8) | c[3])) != 0)
-      return -99;
+  for (size_t w = 0; w <= k / 4; w++) {
+    const Pelword pw = dmtxtwrd(s, k, w);
+    if (dmaddpt(list, pw.first, pw.second) != 0) return -99;
   }
   return 0;
 }

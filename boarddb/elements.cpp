@@ -26,11 +26,6 @@ inline char pkchar(const Pelword* w, int i) {
   return static_cast<char>((i & 1) ? (h & 0xff) : (h >> 8));
 }
 
-// Packs four bytes into a word.
-inline Pelword pkword(unsigned char c0, unsigned char c1, unsigned char c2, unsigned char c3) {
-  return Pelword{static_cast<int16_t>((c0 << 8) | c1), static_cast<int16_t>((c2 << 8) | c3)};
-}
-
 // The index one past the last data word a walk of the block may touch: the
 // header's end word, held within the largest block there can be.
 inline int walkend(const Pelword* block) {
@@ -199,10 +194,7 @@ int dmpkstr(char* text, Pelword* words, int length) {
     len = static_cast<size_t>(length - 1);
   }
   const int nw = (length + 3) / 4;
-  auto at = [&](int k) -> unsigned char {
-    return static_cast<size_t>(k) < len ? static_cast<unsigned char>(text[k]) : 0;
-  };
-  for (int w = 0; w < nw; w++) words[w] = pkword(at(4 * w), at(4 * w + 1), at(4 * w + 2), at(4 * w + 3));
+  for (int w = 0; w < nw; w++) words[w] = dmtxtwrd(text, len, static_cast<size_t>(w));
   return 0;
 }
 
@@ -211,8 +203,7 @@ int dmpktxt(const char* text, Pelword* out, int room) {
   const size_t nw = len / 4 + 1;
   if (room < 1 || nw + 1 > static_cast<size_t>(room) || nw > 32767) return -99;
   out[0] = Pelword{0, static_cast<int16_t>(nw)};
-  auto at = [&](size_t k) -> unsigned char { return k < len ? static_cast<unsigned char>(text[k]) : 0; };
-  for (size_t w = 0; w < nw; w++) out[1 + w] = pkword(at(4 * w), at(4 * w + 1), at(4 * w + 2), at(4 * w + 3));
+  for (size_t w = 0; w < nw; w++) out[1 + w] = dmtxtwrd(text, len, w);
   return 0;
 }
 
@@ -317,11 +308,7 @@ int dmsettl(Cmprec* cmp, const char* text) {
   const int nw = count - index - 1 < 4 ? count - index - 1 : 4;
   if (nw <= 0 || (static_cast<uint16_t>(words[index + 1].first) >> 8) != 0) return 0;
   const size_t len = strnlen(text, 16);
-  auto at = [&](size_t k) -> unsigned char { return k < len ? static_cast<unsigned char>(text[k]) : 0; };
-  for (int w = 0; w < nw; w++) {
-    const size_t k = 4 * static_cast<size_t>(w);
-    words[index + 1 + w] = pkword(at(k), at(k + 1), at(k + 2), at(k + 3));
-  }
+  for (int w = 0; w < nw; w++) words[index + 1 + w] = dmtxtwrd(text, len, static_cast<size_t>(w));
   return dmdirblk(words) == 0 ? 0 : -99;
 }
 

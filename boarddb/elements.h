@@ -29,6 +29,7 @@
 // Walks over a block stop at its end word and, as a guard against a damaged
 // frame, never run past the header's word count.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "boarddb/records.h"
@@ -95,6 +96,14 @@ int dmscpack(Pelword* word, double d);
 int dmscsize(Pelword* block, double d);
 
 // ---- packed text -----------------------------------------------------------
+// Word w of the packed form of the first len characters of text: four
+// characters a word, two to each half, the first in the high byte; zeros
+// past the text.
+inline Pelword dmtxtwrd(const char* text, size_t len, size_t w) {
+  auto at = [&](size_t k) -> unsigned { return k < len ? static_cast<unsigned char>(text[k]) : 0u; };
+  const size_t k = 4 * w;
+  return Pelword{static_cast<int16_t>((at(k) << 8) | at(k + 1)), static_cast<int16_t>((at(k + 2) << 8) | at(k + 3))};
+}
 // Packs the text buffer of `length` characters into (length + 3) / 4 words; a
 // text of length characters or more is first cut to length - 1 characters in
 // the caller's buffer. Bytes after the text's NUL pack as zeros. 0.
