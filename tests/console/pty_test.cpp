@@ -26,15 +26,25 @@ using ptyterm::readuntil;
 
 namespace {
 
-struct Pty : DrvTest {};
+struct Pty : DrvTest {
+  // The text-screen driver and its ORVADRV.SYS line in the test's directory.
+  void tsdriver() {
+    file("TS.DRV", tsimage().bytes());
+    file("ORVADRV.SYS", "DISPLAY TS.DRV\n");
+  }
+  // A child on a new pseudo-terminal of the model's size: forkpty's answer,
+  // the terminal's master side in *master.
+  static pid_t ptychild(int* master) {
+    struct winsize ws = {Term::R, Term::C, 0, 0};
+    std::fflush(nullptr);
+    return forkpty(master, nullptr, nullptr, &ws);
+  }
+};
 
 TEST_F(Pty, ScreenIsDrawnWithColoursAndBoxGlyphs) {
-  file("TS.DRV", tsimage().bytes());
-  file("ORVADRV.SYS", "DISPLAY TS.DRV\n");
+  tsdriver();
   int master = -1;
-  struct winsize ws = {Term::R, Term::C, 0, 0};
-  std::fflush(nullptr);
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  pid_t pid = ptychild(&master);
   if (pid < 0) GTEST_SKIP() << "no pseudo-terminal";
   if (pid == 0) {
     ptyterm::childstart(dir.c_str());
@@ -94,14 +104,11 @@ int breaks = 0;  // Ctrl-Breaks the child's routine saw
 // during the key read, which then goes on with the next key; with no
 // routine installed the program ends with status 1.
 TEST_F(Pty, CtrlCOnTheTerminalIsCtrlBreak) {
-  file("TS.DRV", tsimage().bytes());
-  file("ORVADRV.SYS", "DISPLAY TS.DRV\n");
+  tsdriver();
   for (bool routine : {true, false}) {
     SCOPED_TRACE(routine);
     int master = -1;
-    struct winsize ws = {Term::R, Term::C, 0, 0};
-    std::fflush(nullptr);
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    pid_t pid = ptychild(&master);
     if (pid < 0) GTEST_SKIP() << "no pseudo-terminal";
     if (pid == 0) {
       ptyterm::childstart(dir.c_str());
