@@ -9,10 +9,11 @@
 // wrong ends the load with its status and a reason (dmlderr); the database is
 // then the empty one.
 //
-// A save writes the whole file under a temporary name beside the target and
-// then rotates: the old backup goes, the old file becomes the backup, the new
-// file takes the name, the backup goes. Whenever the process stops, the name
-// or its backup holds a complete board.
+// A save writes the whole file under a temporary name beside the target,
+// commits it to the disk, keeps the previous board as the backup by a link
+// and renames the new file over the name in one step; the backup it made
+// then goes. Whenever the process stops, the name holds a complete board
+// (the old or the new one), and at most a stale temporary file is left.
 #include "boarddb/dbfile.h"
 #include "boarddb/convert.h"
 
@@ -143,8 +144,10 @@ int32_t rdat(int32_t off, void* dst, int32_t count) { return bfread(dbfh, off, d
 bool linkok(int type, int idx) { return idx == DMNONE || live(type, idx); }
 
 // Checks the links of every live record, that the item and pin chains
-// neither run in circles nor share records, and that every pin names the net
-// whose chain holds it.
+// neither run in circles nor share records, and that every live pin names
+// the net and the component whose chains hold it (and is on a component's
+// chain at all). The same checks guard a save, so that no edit can make a
+// file the load refuses.
 int checklinks() {
   const int nc = dmtctl[DMCMP].used, nd = dmtctl[DMDEF].used, ni = dmtctl[DMPIC].used,
             nn = dmtctl[DMNET].used, np = dmtctl[DMPIN].used;
@@ -152,6 +155,8 @@ int checklinks() {
       npin(static_cast<size_t>(np), 0);
   // Per pin: the net whose pin chain holds it, -1 none.
   std::vector<int16_t> chainnet(static_cast<size_t>(np), DMNONE);
+  // Per pin: the component whose pin chain holds it, -1 none.
+  std::vector<int16_t> chaincmp(static_cast<size_t>(np), DMNONE);
   auto items = [&](int head, const char* what, int owner) {
     for (int i = head; i != DMNONE;) {
       if (!live(DMPIC, i)) {
@@ -181,7 +186,7 @@ int checklinks() {
         return false;
       }
       mark[static_cast<size_t>(i)] = 1;
-      if (!bycmp) chainnet[static_cast<size_t>(i)] = static_cast<int16_t>(owner);
+      (bycmp ? chaincmp : chainnet)[static_cast<size_t>(i)] = static_cast<int16_t>(owner);
       Pinrec* p = static_cast<Pinrec*>(slot(DMPIN, i));
       if (!p) return false;
       i = bycmp ? p->nxtcpin : p->nxtnpin;
@@ -240,6 +245,16 @@ int checklinks() {
     if (r.pinnet != chainnet[static_cast<size_t>(i)]) {
       refuse("pin %d: names net %d but is on the pin chain of net %d", i, r.pinnet,
              chainnet[static_cast<size_t>(i)]);
+      return -99;
+    }
+    // Likewise for the component: deleting a component deletes only the
+    // pins on its chain, and a pin on no chain can be reached by no edit.
+    if (r.pincmp != chaincmp[static_cast<size_t>(i)]) {
+      if (chaincmp[static_cast<size_t>(i)] == DMNONE)
+        refuse("pin %d: names component %d but is on no component's pin chain", i, r.pincmp);
+      else
+        refuse("pin %d: names component %d but is on the pin chain of component %d", i, r.pincmp,
+               chaincmp[static_cast<size_t>(i)]);
       return -99;
     }
   }
@@ -498,6 +513,15 @@ int writebody() {
     const Picrec* p = static_cast<const Picrec*>(slot(DMPIC, i));
     if (!p) return -2;
     if (p->selfidx >= 0 && p->piclayer >= DMLAYERS) return -3;
+  }
+  // The links and chains as the load checks them; the reason a refusal
+  // finds is not a load's, so the last load's reason is kept.
+  {
+    const std::string lderr = dblderr;
+    dblderr.clear();
+    const int lrc = checklinks();
+    dblderr = lderr;
+    if (lrc != 0) return -3;
   }
 
   uint8_t ver[2];
@@ -773,7 +797,11 @@ int dmwrtall(const char* name) {
   const std::string bk = dir + base + ".$BK";
   const std::string tmp = std::string(name) + ".$$$";
 
-  const int h = sycreat(tmp.c_str(), SY_O_WRONLY | SY_O_BINARY);
+  // A temporary file left by a save that was broken off or killed is
+  // stale (the name kept its board throughout): it is replaced. Removing it
+  // first and creating anew refuses to write through a link planted there.
+  syunlink(tmp.c_str());
+  const int h = syopen(tmp.c_str(), SY_O_RDWR | SY_O_BINARY | SY_O_CREAT | SY_O_EXCL);
   if (h < 0) return -1;
   dbfh = h;
   dbfbuf = false;
@@ -797,28 +825,37 @@ int dmwrtall(const char* name) {
   if (bfclose(dbfh) != 0 && rc == 0) rc = -2;
   dbfh = -1;
   dbfbuf = false;
+  // The new file reaches the disk before it takes the name.
+  if (rc == 0) {
+    int ch = -1;
+    if (pfopen(tmp.c_str(), PF_READ, &ch) != 0) rc = -2;
+    else {
+      if (pfcommit(ch) != 0) rc = -2;
+      pfclose(ch);
+    }
+  }
   if (rc != 0) {
     syunlink(tmp.c_str());
     return rc;
   }
-  // The new file is complete: rotate the names. The old backup goes only
-  // when the board itself is there to take its place: when the backup is
-  // the only copy of the previous board, it stays until the new file has
-  // the name.
-  bool moved = false;
-  if (samefile(bk, name)) {
-    syunlink(name);
-  } else if (syexists(name)) {
-    syunlink(bk.c_str());
-    moved = syrename(name, bk.c_str()) == 0;
-  }
-  if (syrename(tmp.c_str(), name) != 0) {
-    if (moved) syrename(bk.c_str(), name);
-    syunlink(tmp.c_str());
+  // The new file is complete. The previous board stays under the name until
+  // the new one replaces it in one rename; meanwhile it is also kept as the
+  // backup by a second name (a link), made only when no backup file is there:
+  // a backup this save did not make is never touched. A Ctrl-Break waits
+  // until the names are settled.
+  pfholdbreak(1);
+  bool made = false;
+  if (!samefile(bk, name) && syexists(name) && !syexists(bk.c_str())) made = pflink(name, bk.c_str()) == 0;
+  const bool replaced = pfreplace(tmp.c_str(), name) == 0;
+  if (!replaced) syunlink(tmp.c_str());
+  if (made) syunlink(bk.c_str());
+  pfholdbreak(0);
+  if (!replaced) {
+    pfpoll();
     return -2;
   }
-  if (!samefile(bk, name)) syunlink(bk.c_str());
   dmsetfnm(name);
+  pfpoll();
   return 0;
 }
 

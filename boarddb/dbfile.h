@@ -14,8 +14,8 @@
 //              every live item in slot order, each exactly as held in memory.
 //
 // One database is open at a time. A save writes a temporary file beside the
-// target and only then rotates the names, so a failed or killed save leaves
-// the previous board (and its backup) untouched. A load checks the file as
+// target and only then renames it over the name, so a failed or killed save
+// leaves the previous board under its name. A load checks the file as
 // hostile input: every count, index, chain and block frame is checked before
 // it is trusted, and a refused file leaves the empty database behind with the
 // reason in dmlderr().
@@ -104,14 +104,18 @@ int dmclrall();
 int dmlodall(const char* name);
 // dmprnnet, then dmwrtall; the first nonzero result.
 int dmsavall(const char* name);
-// Writes the database to the file (previous file kept as .$BK while the new
-// one is written, then dropped): 0; -1 empty name or the file cannot be
-// made; -2 a write failed (nothing of the new file is left); -3 the board
-// holds what a load refuses (beyond the net capacity, a block a load cannot
-// split, an item beyond the layer table, a layer count or name or special
-// symbol count the load refuses). A live item without blocks is stored with
-// an empty block.
-// A failure leaves the previous file and its backup as they were.
+// Writes the database to the file: the new file is written under the name
+// plus ".$$$" (a stale one is replaced), committed to the disk and renamed
+// over the name in one step; meanwhile the previous file is also kept as
+// .$BK by a link, made only when no .$BK exists and removed again, so a
+// .$BK the save did not make is never touched. A Ctrl-Break waits while the
+// names change. 0; -1 empty name or the file cannot be made; -2 a write
+// failed (nothing of the new file is left); -3 the board holds what a load
+// refuses (beyond the net capacity, a block a load cannot split, an item
+// beyond the layer table, a layer count or name or special symbol count the
+// load refuses, a link or chain the load refuses). A live item without
+// blocks is stored with an empty block.
+// A failure leaves the previous file under its name and any backup as they were.
 int dmwrtall(const char* name);
 // Writes the 320-byte text header for name through the open database file
 // (at its current position); -1 when no file is open or a write fails.

@@ -4,6 +4,7 @@
 // file in that directory.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,12 @@ void msstatus(const char*) {}
 
 namespace dbfuzz {
 
-// A broken promise stops the run, so the fuzzer keeps the input.
-inline void check(bool ok) {
-  if (!ok) std::abort();
+// A broken promise stops the run, so the fuzzer keeps the input; the line
+// of the promise goes to standard error.
+inline void check(bool ok, int line = __builtin_LINE()) {
+  if (ok) return;
+  std::fprintf(stderr, "broken promise at line %d\n", line);
+  std::abort();
 }
 
 // Once per process: the directory orva-fuzz-<name> under the temporary

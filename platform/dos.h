@@ -75,6 +75,14 @@ int pfrename(const char* oldname, const char* newname);
 int pfgetattr(const char* name, int* attr);
 int pfsetattr(const char* name, int attr);
 int pfsize(int handle, uint32_t* size);
+// Safe replacement (DOS 68h commits a file; the link and the replacing
+// rename have no DOS twin): pflink gives an existing file a second name
+// (DOSE_EXISTS when that name is taken); pfreplace renames a file onto a
+// name in one step, replacing what the name held (the name never goes
+// missing); pfcommit writes a handle's data through to the disk.
+int pflink(const char* oldname, const char* newname);
+int pfreplace(const char* oldname, const char* newname);
+int pfcommit(int handle);
 
 // ---- directories -----------------------------------------------------------
 // The current directory as a DOS path without drive and leading backslash
@@ -158,6 +166,9 @@ void pfsetbreak(Pfbreak handler);
 void pfpoll();
 // Raises Ctrl-Break as SIGINT does (the key reader, for Ctrl-C in raw mode).
 void pfraisebreak();
+// Holds a Ctrl-Break back: while held (calls nest), pfpoll leaves a break
+// pending; it runs at the first pfpoll after the last release.
+void pfholdbreak(int hold);
 
 // ---- LIM expanded memory (interrupt 67h, functions 40h to 45h) ------------
 // Each returns the manager's status byte (0 success; 0x80 internal error,

@@ -31,6 +31,7 @@ namespace {
 
 volatile sig_atomic_t breakflag = 0;  // a Ctrl-Break is pending
 Pfbreak breakrtn = nullptr;           // the installed Ctrl-Break routine (int 23h)
+int breakhold = 0;                    // pfholdbreak nesting: a break waits while above 0
 bool exitthrows = false;              // pftestexitthrows
 std::vector<void (*)()>& hooks() {
   static std::vector<void (*)()> h;   // pfatexit hooks, run last first
@@ -122,6 +123,7 @@ void resetclock() { clk() = readclock(); }
 void resetbreak() {
   breakflag = 0;
   breakrtn = nullptr;
+  breakhold = 0;
 }
 
 }  // namespace pfi
@@ -137,8 +139,13 @@ void pfsetbreak(Pfbreak handler) {
 
 void pfraisebreak() { breakflag = 1; }
 
+void pfholdbreak(int hold) {
+  if (hold) breakhold++;
+  else if (breakhold > 0) breakhold--;
+}
+
 void pfpoll() {
-  if (!breakflag) return;
+  if (!breakflag || breakhold > 0) return;
   breakflag = 0;
   if (breakrtn) breakrtn();
   else pfexit(1);

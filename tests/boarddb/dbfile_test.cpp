@@ -764,21 +764,28 @@ TEST_F(Dbfile, FailedSavesLoseNeitherTheBoardNorItsBackup) {
     EXPECT_EQ(slurp(dir / "X.$BK"), backup) << limit;
     EXPECT_FALSE(fs::exists(dir / "X.PCB.$$$")) << limit;
   }
-  // The database in memory is unchanged and saves once there is room.
+  // The database in memory is unchanged and saves once there is room; the
+  // backup file this save did not make stays as it was.
   EXPECT_TRUE(ccclean());
   ASSERT_EQ(dmsavall("X.PCB"), 0);
-  EXPECT_FALSE(fs::exists(dir / "X.$BK"));
+  EXPECT_EQ(slurp(dir / "X.$BK"), backup);
+  EXPECT_FALSE(fs::exists(dir / "X.PCB.$$$"));
   ASSERT_EQ(dmlodall("X.PCB"), 0) << dmlderr();
   EXPECT_EQ(dbcget(DBCPINS), 2);
 }
 
-// Watches a save at every call into the platform: the break routine puts
-// the break back each time, so it runs again at the next call, and checks
-// that the name or its backup holds the old or the new board whole.
+// Watches a save at every call into the platform where a Ctrl-Break can
+// run: the break routine puts the break back each time, so it runs again at
+// the next call, and checks that the name (or, where there was no board
+// under the name, its backup) holds the old or the new board whole. A break
+// never runs while the names are being changed: the backup that the save
+// makes by a link comes and goes unseen.
 struct Watch {
   static inline bool active = false;
+  static inline bool hadname = false;
+  static inline bool hadbackup = false;
   static inline std::vector<uint8_t> oldb, newb;
-  static inline int calls = 0, bad = 0;
+  static inline int calls = 0, bad = 0, midrename = 0;
   static bool whole(const fs::path& p) {
     if (!fs::exists(p)) return false;
     const std::vector<uint8_t> b = slurp(p);
@@ -787,7 +794,8 @@ struct Watch {
   static int routine() {
     if (!active) return 0;
     calls++;
-    if (!whole("K.PCB") && !whole("K.$BK")) bad++;
+    if (hadname ? !whole("K.PCB") : !whole("K.PCB") && !whole("K.$BK")) bad++;
+    if (!hadbackup && fs::exists("K.$BK")) midrename++;
     pfraisebreak();
     return 0;
   }
@@ -813,7 +821,9 @@ TEST_F(Dbfile, SaveKeepsALoadableBoardOrBackupAtEveryStep) {
     fs::remove(dir / "K.$BK");
     if (c.name) spit(dir / "K.PCB", Watch::oldb);
     if (c.backup) spit(dir / "K.$BK", Watch::oldb);
-    Watch::calls = Watch::bad = 0;
+    Watch::calls = Watch::bad = Watch::midrename = 0;
+    Watch::hadname = c.name;
+    Watch::hadbackup = c.backup;
     dmbrkset(Watch::routine);
     Watch::active = true;
     pfraisebreak();
@@ -823,10 +833,95 @@ TEST_F(Dbfile, SaveKeepsALoadableBoardOrBackupAtEveryStep) {
     dmbrkset(dmbrkend);
     EXPECT_EQ(rc, 0) << c.what;
     EXPECT_GT(Watch::calls, 10) << c.what;
-    EXPECT_EQ(Watch::bad, 0) << c.what << ": steps without a whole board under either name";
+    EXPECT_EQ(Watch::bad, 0) << c.what << ": steps without a whole board";
+    EXPECT_EQ(Watch::midrename, 0) << c.what << ": a break ran while the names were changed";
     EXPECT_EQ(slurp(dir / "K.PCB"), Watch::newb) << c.what;
-    EXPECT_FALSE(fs::exists(dir / "K.$BK")) << c.what;
+    // A backup the save found is left alone; the one it made is gone.
+    if (c.backup) {
+      EXPECT_EQ(slurp(dir / "K.$BK"), Watch::oldb) << c.what;
+    } else {
+      EXPECT_FALSE(fs::exists(dir / "K.$BK")) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(dir / "K.PCB.$$$")) << c.what;
   }
+}
+
+// What a save killed between the renames of an earlier program left: the
+// name missing, the previous board as the backup, a complete new board as
+// the temporary file. A save keeps the backup it did not make and writes
+// the board under its name; the temporary file is replaced, and a link
+// planted under its name does not lead the save to write into the file it
+// points at.
+TEST_F(Dbfile, SaveAfterAnInterruptedSaveKeepsTheBackupItDidNotMake) {
+  ASSERT_EQ(dmsavall("OLD.PCB"), 0);
+  const std::vector<uint8_t> oldb = slurp(dir / "OLD.PCB");
+  buildedited();
+  ASSERT_EQ(dmsavall("NEW.PCB"), 0);
+  const std::vector<uint8_t> newb = slurp(dir / "NEW.PCB");
+  spit(dir / "K.$BK", oldb);
+  spit(dir / "K.PCB.$$$", newb);
+  ASSERT_EQ(dmsavall("K.PCB"), 0);
+  EXPECT_EQ(slurp(dir / "K.$BK"), oldb);
+  EXPECT_EQ(fixcmp(slurp(dir / "K.PCB"), newb, 320), -1);
+  EXPECT_FALSE(fs::exists(dir / "K.PCB.$$$"));
+  // A second save: the backup is still the one it found.
+  ASSERT_EQ(dmsavall("K.PCB"), 0);
+  EXPECT_EQ(slurp(dir / "K.$BK"), oldb);
+
+  const std::vector<uint8_t> user = {'k', 'e', 'e', 'p'};
+  spit(dir / "USER.DAT", user);
+  fs::create_symlink(dir / "USER.DAT", dir / "L.PCB.$$$");
+  ASSERT_EQ(dmsavall("L.PCB"), 0);
+  EXPECT_EQ(slurp(dir / "USER.DAT"), user);
+  EXPECT_FALSE(fs::is_symlink(dir / "L.PCB"));
+  EXPECT_EQ(fixcmp(slurp(dir / "L.PCB"), newb, 320), -1);
+  EXPECT_FALSE(fs::exists(dir / "L.$BK"));
+}
+
+// A disk that fills during the save keeps the previous board under its own
+// name and leaves no backup and no temporary file.
+TEST_F(Dbfile, DiskFullDuringASaveKeepsThePreviousBoardUnderItsName) {
+  ASSERT_EQ(dmsavall("X.PCB"), 0);
+  const std::vector<uint8_t> old = slurp(dir / "X.PCB");
+  buildedited();
+  pftestfilelimit(2600);
+  EXPECT_EQ(dmsavall("X.PCB"), -2);
+  pftestfilelimit(-1);
+  EXPECT_EQ(slurp(dir / "X.PCB"), old);
+  EXPECT_FALSE(fs::exists(dir / "X.$BK"));
+  EXPECT_FALSE(fs::exists(dir / "X.PCB.$$$"));
+}
+
+struct Seen {
+  static inline bool active = false;
+  static inline int calls = 0, late = 0;
+  static int routine() {
+    if (!active) return 0;
+    calls++;
+    if (fs::exists("B.PCB.$$$") && fs::exists("B.$BK")) late++;
+    pfraisebreak();
+    return 0;
+  }
+};
+
+// A Ctrl-Break pending at every call into the platform: its routine runs
+// while the save writes, but never while the names are changed (the backup
+// link and the temporary file are never seen side by side).
+TEST_F(Dbfile, CtrlBreakDuringTheRenamesWaitsUntilTheyAreDone) {
+  ASSERT_EQ(dmsavall("B.PCB"), 0);
+  buildedited();
+  dmbrkset(Seen::routine);
+  Seen::active = true;
+  pfraisebreak();
+  ASSERT_EQ(dmsavall("B.PCB"), 0);
+  Seen::active = false;
+  pfpoll();
+  dmbrkset(dmbrkend);
+  EXPECT_GT(Seen::calls, 10);
+  EXPECT_EQ(Seen::late, 0);
+  EXPECT_FALSE(fs::exists(dir / "B.$BK"));
+  ASSERT_EQ(dmlodall("B.PCB"), 0) << dmlderr();
+  EXPECT_EQ(dbcget(DBCPINS), 2);
 }
 
 TEST_F(Dbfile, BoardBeyondTheNetCapacityIsRefusedAtSave) {
@@ -1012,6 +1107,190 @@ TEST_F(Dbfile, PinsNamingANetOffItsChainAreRefused) {
     ASSERT_EQ(dmgetpin(p1, &p), 0);
     EXPECT_EQ(p->pinnet, net);
     EXPECT_TRUE(ccclean());
+  }
+}
+
+void buildlarge(int ncmp);
+
+// A pin whose component is not the one whose chain holds it, or a pin on no
+// component's chain, is refused as the net's twin is: deleting the component
+// it names would leave it naming a free slot, and the next save would write
+// a board the load refuses.
+TEST_F(Dbfile, PinsNamingAComponentOffItsChainAreRefused) {
+  enum Harm { kNone, kOtherOwner, kNoChain };
+  for (const Harm harm : {kOtherOwner, kNoChain, kNone}) {
+    SCOPED_TRACE(harm == kNone ? "consistent" : harm == kOtherOwner ? "other owner" : "no chain");
+    Fixboard fb = fixempty();
+    const int d = fixnewdef(fb);
+    const int c1 = fixnewcmp(fb, d, 0, 0, 100, 100);
+    const int c2 = fixnewcmp(fb, d, 200, 0, 300, 100);
+    const int p1 = fixnewpin(fb, c1, "1", 10, 10, 1, 0);
+    const int p2 = fixnewpin(fb, c2, "1", 10, 10, 1, 0);
+    const int net = fixnewnet(fb, "SIG");
+    fixlnkpin(fb, net, p1);
+    fixlnkpin(fb, net, p2);
+    if (harm == kOtherOwner) fb.pins[static_cast<size_t>(p1)].cmp = static_cast<int16_t>(c2);
+    if (harm == kNoChain) fb.cmps[static_cast<size_t>(c2)].firstpin = -1;
+    spit(dir / "IN.PCB", fixwrite103(fb));
+    if (harm != kNone) {
+      EXPECT_EQ(dmlodall("IN.PCB"), -99);
+      EXPECT_NE(std::string(dmlderr()).find("component"), std::string::npos) << dmlderr();
+      EXPECT_EQ(dbcget(DBCPINS), 0);
+      continue;
+    }
+    // The consistent board: deleting the second component takes its pin
+    // along, and what is saved loads again.
+    ASSERT_EQ(dmlodall("IN.PCB"), 0) << dmlderr();
+    Cmprec* c = nullptr;
+    ASSERT_EQ(dmgetcmp(c2, &c), 0);
+    ASSERT_EQ(dmdelcmp(c), 0);
+    ASSERT_EQ(dmsavall("A.PCB"), 0);
+    ASSERT_EQ(dmlodall("A.PCB"), 0) << dmlderr();
+    EXPECT_EQ(dbcget(DBCPINS), 1);
+    EXPECT_TRUE(ccclean());
+  }
+}
+
+// The same disagreements made in memory are refused by the save, which
+// writes nothing.
+TEST_F(Dbfile, SaveRefusesPinsOffTheirComponentsChain) {
+  Cmprec* c = nullptr;
+  ASSERT_EQ(dmnewcmp(&c), 0);
+  const int16_t c1 = c->selfidx;
+  ASSERT_EQ(dmnewcmp(&c), 0);
+  const int16_t c2 = c->selfidx;
+  ASSERT_EQ(dmgetcmp(c1, &c), 0);
+  int16_t pi = -1;
+  Pinrec* p = nullptr;
+  ASSERT_EQ(dmnewpin(c, &pi, &p), 0);
+  ASSERT_EQ(dmsavall("OK.PCB"), 0);
+  p->pincmp = c2;
+  ASSERT_EQ(dmdirpin(pi), 0);
+  EXPECT_EQ(dmsavall("BAD.PCB"), -3);
+  EXPECT_FALSE(fs::exists(dir / "BAD.PCB"));
+  ASSERT_EQ(dmgetpin(pi, &p), 0);
+  p->pincmp = c1;
+  ASSERT_EQ(dmdirpin(pi), 0);
+  ASSERT_EQ(dmgetcmp(c1, &c), 0);
+  c->firstpin = -1;
+  ASSERT_EQ(dmdircmp(c1), 0);
+  EXPECT_EQ(dmsavall("BAD.PCB"), -3);
+  EXPECT_FALSE(fs::exists(dir / "BAD.PCB"));
+}
+
+// Rounds of edits (components, nets and pins deleted, pins unlinked and
+// relinked, components duplicated), each followed by a save and a load: the
+// save always succeeds, the load takes back what was saved, and the chains
+// stay whole.
+TEST_F(Dbfile, EditsBetweenSavesAlwaysGiveALoadableBoard) {
+  buildlarge(60);
+  ASSERT_EQ(dmsavall("E.PCB"), 0);
+  ASSERT_EQ(dmlodall("E.PCB"), 0) << dmlderr();
+  std::mt19937 rng(1414);
+  auto pick = [&](int type) {
+    // A live record of the type, -1 when there is none.
+    std::vector<int> live;
+    for (int i = type == DMCMP ? 1 : 0; i < dmtctl[type].used; i++) {
+      void* r = nullptr;
+      if (dmgetrec(type, i, &r) == 0 && dmgetsix(type, r) >= 0) live.push_back(i);
+    }
+    if (live.empty()) return -1;
+    return live[std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng)];
+  };
+  for (int round = 0; round < 40; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int e = 0; e < 4; e++) {
+      const int what = std::uniform_int_distribution<int>(0, 5)(rng);
+      if (what == 0) {
+        const int i = pick(DMCMP);
+        Cmprec* c = nullptr;
+        if (i > 0 && dmgetcmp(i, &c) == 0) {
+          ASSERT_EQ(dmdelcmp(c), 0);
+        }
+      } else if (what == 1) {
+        const int i = pick(DMNET);
+        Netrec* n = nullptr;
+        if (i >= 0 && dmgetnet(i, &n) == 0) {
+          ASSERT_EQ(dmdelnet(n), 0);
+        }
+      } else if (what == 2) {
+        const int i = pick(DMPIN);
+        Pinrec* p = nullptr;
+        Cmprec* c = nullptr;
+        if (i >= 0 && dmgetpin(i, &p) == 0 && dmgetcmp(p->pincmp, &c) == 0) {
+          ASSERT_EQ(dmdelpin(c, i), 0);
+        }
+      } else if (what == 3) {
+        const int i = pick(DMPIN);
+        if (i >= 0) {
+          ASSERT_EQ(dmunlpin(i), 0);
+        }
+      } else if (what == 4) {
+        const int i = pick(DMPIN), k = pick(DMNET);
+        Pinrec* p = nullptr;
+        Netrec* n = nullptr;
+        if (i >= 0 && k >= 0 && dmgetpin(i, &p) == 0 && p->pinnet < 0 && dmgetnet(k, &n) == 0) {
+          ASSERT_EQ(dmlnkpin(n, i), 0);
+        }
+      } else {
+        const int i = pick(DMCMP);
+        int16_t ni = -1;
+        if (i > 0) {
+          ASSERT_EQ(dmdupcmp(i, &ni), 0);
+        }
+      }
+    }
+    ASSERT_TRUE(ccclean());
+    const int cmps = dbcget(DBCCMPS), pins = dbcget(DBCPINS);
+    ASSERT_EQ(dmsavall("E.PCB"), 0);
+    const int nets = dbcget(DBCNETS);  // after the save's pruning
+    ASSERT_EQ(dmlodall("E.PCB"), 0) << dmlderr();
+    EXPECT_EQ(dbcget(DBCCMPS), cmps);
+    EXPECT_EQ(dbcget(DBCPINS), pins);
+    EXPECT_EQ(dbcget(DBCNETS), nets);
+    ASSERT_TRUE(ccclean());
+  }
+}
+
+// The sample board of every version (the fuzz seeds): each component,
+// net and pin in turn is deleted, and the board saves and loads again after
+// every deletion.
+TEST_F(Dbfile, SampleBoardsTakeEveryDeletionBetweenSaves) {
+  Fixboard fb = fixsample();
+  fixasloaded(fb);
+  for (const int version : {103, 102, 101, 100, 3}) {
+    for (const int type : {DMCMP, DMNET, DMPIN}) {
+      SCOPED_TRACE("version " + std::to_string(version) + ", type " + std::to_string(type));
+      spit(dir / "S.PCB", fixwrite(fb, version));
+      ASSERT_EQ(dmlodall("S.PCB"), 0) << dmlderr();
+      for (int round = 0; round < 200; round++) {
+        int victim = -1;
+        for (int i = type == DMCMP ? 1 : 0; i < dmtctl[type].used && victim < 0; i++) {
+          void* r = nullptr;
+          if (dmgetrec(type, i, &r) == 0 && dmgetsix(type, r) >= 0) victim = i;
+        }
+        if (victim < 0) break;
+        SCOPED_TRACE("record " + std::to_string(victim));
+        if (type == DMCMP) {
+          Cmprec* c = nullptr;
+          ASSERT_EQ(dmgetcmp(victim, &c), 0);
+          ASSERT_EQ(dmdelcmp(c), 0);
+        } else if (type == DMNET) {
+          Netrec* n = nullptr;
+          ASSERT_EQ(dmgetnet(victim, &n), 0);
+          ASSERT_EQ(dmdelnet(n), 0);
+        } else {
+          Pinrec* p = nullptr;
+          Cmprec* c = nullptr;
+          ASSERT_EQ(dmgetpin(victim, &p), 0);
+          ASSERT_EQ(dmgetcmp(p->pincmp, &c), 0);
+          ASSERT_EQ(dmdelpin(c, victim), 0);
+        }
+        ASSERT_TRUE(ccclean());
+        ASSERT_EQ(dmsavall("S2.PCB"), 0);
+        ASSERT_EQ(dmlodall("S2.PCB"), 0) << dmlderr();
+      }
+    }
   }
 }
 
@@ -1202,16 +1481,27 @@ TEST_F(Dbfile, KilledSavesAlwaysLeaveALoadableBoardOrBackup) {
     ASSERT_EQ(waitpid(pid, &st, 0), pid);
     if (WIFSIGNALED(st)) killed++;
     else ADD_FAILURE() << "child ended by itself, status " << WEXITSTATUS(st);
-    // The board under its name, else its backup, loads whole.
-    const bool main = fs::exists(dir / "K.PCB") && dmlodall("K.PCB") == 0;
-    const bool backup = !main && fs::exists(dir / "K.$BK") && dmlodall("K.$BK") == 0;
-    ASSERT_TRUE(main || backup) << "round " << round << ": " << dmlderr();
+    // The board under its name loads whole: the name is never missing. A
+    // backup left by a kill between the link and its removal is the same
+    // board; a stale temporary file is all else that may be left.
+    ASSERT_TRUE(fs::exists(dir / "K.PCB")) << "round " << round;
+    ASSERT_EQ(dmlodall("K.PCB"), 0) << "round " << round << ": " << dmlderr();
     EXPECT_EQ(dbcget(DBCPINS), pins) << "round " << round;
-    if (backup) {
-      ASSERT_EQ(dmsavall("K.PCB"), 0);
+    if (fs::exists(dir / "K.$BK")) {
+      ASSERT_EQ(dmlodall("K.$BK"), 0) << "round " << round << ": " << dmlderr();
+      EXPECT_EQ(dbcget(DBCPINS), pins) << "round " << round;
+      fs::remove(dir / "K.$BK");
+    }
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string n = e.path().filename().string();
+      EXPECT_TRUE(n == "K.PCB" || n == "K.PCB.$$$") << "round " << round << ": " << n;
     }
   }
   EXPECT_GE(killed, 20);
+  // The next save replaces a stale temporary file and leaves nothing else.
+  ASSERT_EQ(dmsavall("K.PCB"), 0);
+  EXPECT_FALSE(fs::exists(dir / "K.PCB.$$$"));
+  EXPECT_FALSE(fs::exists(dir / "K.$BK"));
 }
 
 }  // namespace

@@ -68,6 +68,33 @@ TEST_F(Pfname, CreateUsesAnExistingFileInAnyCaseElseTheGivenSpelling) {
   EXPECT_EQ(pfcreatenew("\\DATA\\new.txt", &h), DOSE_EXISTS);
 }
 
+TEST_F(Pfname, LinkReplaceAndCommit) {
+  put("Work/A.TXT", "a");
+  put("Work/B.TXT", "b");
+  EXPECT_EQ(pflink("\\WORK\\A.TXT", "\\WORK\\B.TXT"), DOSE_EXISTS);  // the name is taken
+  EXPECT_EQ(get("Work/B.TXT"), "b");
+  EXPECT_EQ(pflink("\\WORK\\Z.TXT", "\\WORK\\C.TXT"), DOSE_NOFILE);
+  ASSERT_EQ(pflink("\\work\\a.txt", "\\WORK\\A2.TXT"), DOSE_OK);
+  EXPECT_EQ(get("Work/A2.TXT"), "a");
+  EXPECT_TRUE(fs::equivalent(root / "Work/A.TXT", root / "Work/A2.TXT"));  // one file, two names
+  // Replacing: the target's old content is gone at once, the source name too;
+  // the link keeps the old file.
+  ASSERT_EQ(pfreplace("\\WORK\\B.TXT", "\\WORK\\A.TXT"), DOSE_OK);
+  EXPECT_EQ(get("Work/A.TXT"), "b");
+  EXPECT_FALSE(fs::exists(root / "Work/B.TXT"));
+  EXPECT_EQ(get("Work/A2.TXT"), "a");
+  EXPECT_EQ(pfreplace("\\WORK\\B.TXT", "\\WORK\\A.TXT"), DOSE_NOFILE);
+  ASSERT_EQ(pfmkdir("\\WORK\\D"), DOSE_OK);
+  EXPECT_EQ(pfreplace("\\WORK\\A2.TXT", "\\WORK\\D"), DOSE_ACCESS);
+  ASSERT_EQ(pfreplace("\\WORK\\A2.TXT", "\\WORK\\NEW.TXT"), DOSE_OK);  // onto a free name
+  EXPECT_EQ(get("Work/NEW.TXT"), "a");
+  int h = -1;
+  ASSERT_EQ(pfopen("\\WORK\\NEW.TXT", PF_RDWR, &h), DOSE_OK);
+  EXPECT_EQ(pfcommit(h), DOSE_OK);
+  EXPECT_EQ(pfclose(h), DOSE_OK);
+  EXPECT_EQ(pfcommit(h), DOSE_BADHANDLE);
+}
+
 TEST_F(Pfname, DirectoriesDeleteRenameAndAttributes) {
   EXPECT_EQ(pfmkdir("\\Work"), DOSE_OK);
   EXPECT_EQ(pfmkdir("\\WORK"), DOSE_ACCESS);  // exists

@@ -80,6 +80,30 @@ TEST_F(Pfsys, CtrlBreakRunsTheRoutineAtTheNextCall) {
   pfsetbreak(nullptr);
 }
 
+TEST_F(Pfsys, HeldCtrlBreakWaitsForTheLastRelease) {
+  breaks = 0;
+  pfsetbreak(onbreak);
+  pfholdbreak(1);
+  pfholdbreak(1);
+  pfraisebreak();
+  int attr;
+  pfgetattr("NONE", &attr);
+  pfpoll();
+  EXPECT_EQ(breaks, 0);
+  pfholdbreak(0);
+  pfpoll();
+  EXPECT_EQ(breaks, 0);  // still held once
+  pfholdbreak(0);
+  EXPECT_EQ(breaks, 0);  // the release itself runs nothing
+  pfpoll();
+  EXPECT_EQ(breaks, 1);
+  pfholdbreak(0);  // a release too many does not leave the break held
+  pfraisebreak();
+  pfpoll();
+  EXPECT_EQ(breaks, 2);
+  pfsetbreak(nullptr);
+}
+
 TEST_F(Pfsys, CtrlBreakWithoutARoutineEndsWithStatus1) {
   pftestexitthrows(true);
   pfraisebreak();
