@@ -9,7 +9,7 @@
 #include "plfuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  plfuzz::setup();
+  plfuzz::setup("bcf");
   return 0;
 }
 

@@ -8,7 +8,7 @@
 #include "plfuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  plfuzz::setup();
+  plfuzz::setup("pinlist");
   plfuzz::putfile("SOLVIK.XRF",
                   "CFG\nCOMMIT\nGRID 100 100\nCHARSUB } >\nENDCFG\n"
                   "PARTS\nCPIN P/G 7,14\n7400 DIP14.PRT\nENDC\nDIP8 *.PRT 4, 8\nENDP\n"

@@ -1,5 +1,5 @@
-// Shared set-up of the pin-list translator's fuzz targets: a scratch
-// directory as the current directory and root, the fixed clock (so pauses
+// Shared set-up of the pin-list translator's fuzz targets: a directory of
+// the process's own as the current directory and root (removed at the end), the fixed clock (so pauses
 // pass at once), no keys, an end of the program that returns to the target,
 // and the translator's state as at program start before every input.
 #pragma once
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzzdir.h"
 #include "pinlist/solvik.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
@@ -19,12 +20,8 @@ void msstatus(const char*) {}
 
 namespace plfuzz {
 
-inline void setup() {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("plfuzz" + std::to_string(std::rand()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
-  setenv("ORVA_ROOT", dir.c_str(), 1);
+inline void setup(const char* name) {
+  fuzzdir::make(name);
   setenv("ORVA_CLOCK", "1990-01-05 15:07:00", 1);
   unsetenv("ORVA_KEYS");
   pftestreset();

@@ -13,6 +13,7 @@
 
 #include "checker/rules.h"
 #include "checker/sexpr.h"
+#include "fuzzdir.h"
 #include "platform/dos.h"
 
 namespace {
@@ -51,16 +52,10 @@ bool near(float a, float b) {
   return d <= m * 5e-4f;
 }
 
-// The files live in a directory of their own, made the current directory
-// (so corpus and artifact paths given to the fuzzer must be absolute).
-void setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "orva-fuzz-rules";
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-}
+// The files live in a directory of the process's own, made the current
+// directory and removed at the end (so corpus and artifact paths given to
+// the fuzzer must be absolute).
+void setup() { fuzzdir::make("rules"); }
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include "plfuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  plfuzz::setup();
+  plfuzz::setup("xref");
   plfuzz::putfile("X.PIN",
                   "(SYM,G\nDATA,2,U1A\nDATA,3,7400\nPIN,ADDRESS,1000,,,,1\nPIN,,GND,,,,7\nPIN,,VCC,,,,14\n)\n"
                   "(SYM,R\nDATA,2,R1\nDATA,3,R10K\nPIN,,{CLK},,,,1\nPIN,B%,[2],,,,2\n)\n"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "pinlist/plcons.h"
 #include "pinlist/solvik.h"
@@ -40,10 +41,21 @@ Plsig** plsiglst(const char* bus, const char* sig, bool add) {
   return slot < 0 ? nullptr : &plbuses[slot].first;
 }
 
-Plsig* plsigfnd(Plsig* list, const char* sig) {
-  for (Plsig* s = list; s; s = s->next)
-    if (std::strcmp(s->name(), sig) == 0) return s;
-  return nullptr;
+// The signals registered, by bus (empty for none) and name: the record a
+// walk of the bus's or bucket's list would find.
+std::unordered_map<std::string, Plsig*>& plsigidx() {
+  static auto* x = new std::unordered_map<std::string, Plsig*>;
+  return *x;
+}
+std::string plsigkey(const char* bus, const char* sig) {
+  std::string k(bus);
+  k.push_back('\0');
+  k += sig;
+  return k;
+}
+Plsig* plsigfnd(const char* bus, const char* sig) {
+  const auto it = plsigidx().find(plsigkey(bus, sig));
+  return it == plsigidx().end() ? nullptr : it->second;
 }
 
 // Writes a line to the alias list; a full disk stops the program at once.
@@ -126,6 +138,7 @@ void* plpool2(size_t len) {
 
 void plfrepol() {
   plsigpol.drop();
+  plsigidx().clear();
   for (auto& s : plsigs) s = nullptr;
   for (auto& b : plbuses) b.first = nullptr;
 }
@@ -138,13 +151,14 @@ void plalias(char* bus, char* sig) {
     plshow2("**** Maximum # of busses (100) exceeded", plfmt("     %s bus cannot be processed", bus));
     return;
   }
-  if (plsigfnd(*list, sig)) return;
+  if (plsigfnd(bus, sig)) return;
   const size_t len = std::strlen(sig);
   auto* s = static_cast<Plsig*>(plpool2(sizeof(Plsig) + len + 1));
   std::memcpy(s->name(), sig, len + 1);
   s->code = -1;
   s->next = *list;
   *list = s;
+  plsigidx().emplace(plsigkey(bus, sig), s);
   std::string net;
   if (*bus) {
     if (std::strlen(bus) + 1 + len <= 8) return;
@@ -170,7 +184,7 @@ void plalias(char* bus, char* sig) {
 
 void plnetnam(char* bus, char* sig, std::string* net) {
   Plsig** list = plsiglst(bus, sig, false);
-  const Plsig* s = list ? plsigfnd(*list, sig) : nullptr;
+  const Plsig* s = list ? plsigfnd(bus, sig) : nullptr;
   if (!s) {
     *net = "?";  // a bus that could not be registered
     return;

@@ -128,8 +128,21 @@ void plesc() {
   }
 }
 
+// The half-written outputs of the translation go first, before the key wait
+// (which ends the program when no key can come) or anything else that may
+// end the process, so that no end of it leaves a half file behind.
+static void pldelout() {
+  plclose(&pl.out);
+  plclose(&pl.als);
+  for (int k : {PLN_OUT, PLN_ALS})
+    if (!pl.name[k].empty() && syexists(pl.name[k].c_str())) syunlink(pl.name[k].c_str());
+}
+
 void pldskful() {
   if (pferrno() != DOSE_DISKFULL) return;
+  pldelout();
+  pllogln("**** Disk is full -- Program Terminated");
+  if (pl.log) pffflush(pl.log);
   int16_t last, col, r1, r2, r3;
   msgetlay(&last, &col, &r1, &r2, &r3);
   tssetcur(r2, col);
@@ -162,10 +175,7 @@ int plexit(int code) {
   plshow1(plfmt("Exiting %s ...", PLPROG));
   plclose(&pl.bcf);
   plclose(&pl.log);
-  if (code == 2) {
-    for (int k : {PLN_OUT, PLN_ALS})
-      if (!pl.name[k].empty() && syexists(pl.name[k].c_str())) syunlink(pl.name[k].c_str());
-  }
+  if (code == 2) pldelout();
   plfrecch();
   dvend();
   pfexit(0);

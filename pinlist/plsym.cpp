@@ -63,13 +63,11 @@ void pldata(Plrdst* st, const std::vector<std::string>& t) {
 
 // The part entry of the block: by part type, by designator prefix, or new.
 Plpart* plfndprt(const Plrdst* st) {
-  for (Plpart* p = plparts[plhash(st->ptype, PLHASHSZ)]; p; p = p->next)
-    if (std::strcmp(p->sym, st->ptype) == 0) return p;
+  if (Plpart* p = plprtfnd(st->ptype)) return p;
   char pfx[4];
   int num = 0;
   plrefpfx(st->ref, pfx, &num);
-  for (Plpart* p = plparts[plhash(pfx, PLHASHSZ)]; p; p = p->next)
-    if (std::strcmp(p->sym, pfx) == 0) return p;
+  if (Plpart* p = plprtfnd(pfx)) return p;
   std::string prt;
   if (st->ptype[0]) {
     prt = st->ptype;
@@ -80,13 +78,15 @@ Plpart* plfndprt(const Plrdst* st) {
 
 // The instance of the designator in the part (found or made).
 Plinst* plnewins(Plpart* part, const char* ref) {
-  for (Plinst* in = part->inst; in; in = in->next)
-    if (std::strcmp(in->ref, ref) == 0) return in;
+  char key[PLREFSZ];
+  plstrncp(key, ref, PLREFSZ);
+  if (Plinst* in = plinsfnd(part, key)) return in;
   auto* in = static_cast<Plinst*>(sycalloc(1, sizeof(Plinst)));
   if (!in) plnomem();
   plstrncp(in->ref, ref, PLREFSZ);
   in->next = part->inst;
   part->inst = in;
+  plidxins(part, in);
   return in;
 }
 
@@ -114,20 +114,15 @@ void pladdpin(Plpart* part, Plinst* inst, const char* pin, char* bus, char* sig)
     p->bus = plempty;
     p->sig = plempty;
   }
-  if (!inst->first) {
-    inst->first = p;
+  if (p->name[0] && plpinfnd(inst, p->name)) {
+    syfree(p);
+    if (flag == -1) plshow2(plfmt("**** Invalid common pin (%s) for %s", pin, inst->ref), "");
     return;
   }
-  Plpin* last = nullptr;
-  for (Plpin* q = inst->first; q; q = q->next) {
-    if (p->name[0] && std::strcmp(q->name, p->name) == 0) {
-      syfree(p);
-      if (flag == -1) plshow2(plfmt("**** Invalid common pin (%s) for %s", pin, inst->ref), "");
-      return;
-    }
-    last = q;
-  }
-  last->next = p;
+  if (inst->first) inst->last->next = p;
+  else inst->first = p;
+  inst->last = p;
+  if (p->name[0]) plidxpin(inst, p);
 }
 
 // The line text for messages: the fields joined by "," while they fit in 80.
@@ -156,6 +151,7 @@ void pldrop(Plpart* part, Plinst* inst) {
   for (Plinst** pp = &part->inst; *pp; pp = &(*pp)->next) {
     if (*pp != inst) continue;
     *pp = inst->next;
+    plunxins(part, inst);
     for (Plpin* p = inst->first; p;) {
       Plpin* n = p->next;
       syfree(p);

@@ -108,6 +108,7 @@ int TABUTL() {
     }
     bucket = nullptr;
   }
+  plidxclr();
   plfrestr();
   return 0;
 }
@@ -156,6 +157,7 @@ Plpart* plnewprt(const char* sym, const char* prt, int16_t section) {
   const int b = plhash(part->sym, PLHASHSZ);
   part->next = plparts[b];
   plparts[b] = part;
+  plidxprt(part);
   return part;
 }
 

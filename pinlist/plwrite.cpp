@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_map>
 
 #include "pinlist/plcons.h"
 #include "pinlist/solvik.h"
@@ -21,6 +22,11 @@ struct Plpcache {
 std::deque<Plpcache>& plcache() {
   static std::deque<Plpcache> cache;
   return cache;
+}
+// The cache's records by name (a deque keeps them where they are).
+std::unordered_map<std::string, Plpcache*>& plcacheidx() {
+  static std::unordered_map<std::string, Plpcache*> idx;
+  return idx;
 }
 
 // Writes to the interchange text; a full disk stops the program at once.
@@ -144,13 +150,14 @@ int plprtpin(const char* name, const std::vector<std::string>** pins) {
   char key[60];
   plstrncp(key, name, sizeof key);
   syupper(key);
-  for (const Plpcache& c : plcache())
-    if (c.name == key) {
-      *pins = &c.pins;
-      return c.result;
-    }
+  const auto hit = plcacheidx().find(key);
+  if (hit != plcacheidx().end()) {
+    *pins = &hit->second->pins;
+    return hit->second->result;
+  }
   plcache().push_back(Plpcache{key, -1, {}});
   Plpcache& rec = plcache().back();
+  plcacheidx().emplace(rec.name, &rec);
   *pins = &rec.pins;
   std::string path;
   if (syexists(key)) {
@@ -178,6 +185,7 @@ int plprtpin(const char* name, const std::vector<std::string>** pins) {
 }
 
 int plfrecch() {
+  plcacheidx().clear();
   plcache().clear();
   return pldbend();
 }

@@ -88,6 +88,7 @@ struct Plpin {      // connected pin of an instance
 struct Plinst {     // component instance
   char ref[PLREFSZ];   // reference designator
   Plpin* first;        // its pins in the order read
+  Plpin* last;         // the last of them, where the next is appended
   Plinst* next;        // next instance of the part
 };
 struct Plpart {     // part entry
@@ -103,6 +104,17 @@ extern int16_t plcommit;   // 1: power and ground pins are connected
 extern int16_t pldropct;   // components dropped for an illegal pin name
 extern int16_t plgridx, plgridy;  // grid steps of the placement (program-wide)
 extern std::vector<std::string> plpaths;  // PATH directories, in file order
+
+// Indexes beside the tables' lists (plindex.cpp): each finds what a walk
+// of its list would find first, without the walk. Emptied with the tables.
+void plidxprt(Plpart* part);                         // a new entry, newest of its symbol
+Plpart* plprtfnd(const char* sym);                   // the newest entry of a symbol, or null
+void plidxins(const Plpart* part, Plinst* inst);     // a new instance of the part
+Plinst* plinsfnd(const Plpart* part, const char* ref);
+void plunxins(const Plpart* part, const Plinst* inst);  // the instance and its pins leave
+void plidxpin(const Plinst* inst, Plpin* pin);       // a new pin of the instance
+Plpin* plpinfnd(const Plinst* inst, const char* name);
+void plidxclr();
 
 // Pieces handed out from blocks of at least 1000 bytes and freed all at
 // once: the string pool and the signal-record pool.

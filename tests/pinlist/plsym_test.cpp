@@ -82,6 +82,40 @@ TEST_F(Plsym, IllegalPinNameDropsTheComponent) {
   EXPECT_EQ(pins(find("7400"), "U2"), (std::vector<std::string>{"1::A"}));
 }
 
+TEST_F(Plsym, ADroppedInstanceIsMadeAnewByALaterGate) {
+  // U1's instance, filled by gate A, goes with gate B's illegal pin; gate C
+  // makes a new U1 whose pins repeat none of the dropped ones.
+  ASSERT_EQ(readpins("(SYM,G\nDATA,2,U1A\nDATA,3,7400\nPIN,,A,,,,1\nPIN,,B,,,,2\n)\n"
+                     "(SYM,G\nDATA,2,U1B\nDATA,3,7400\nPIN,,C,,,, \n)\n"
+                     "(SYM,G\nDATA,2,U1C\nDATA,3,7400\nPIN,,D,,,,1\nPIN,,E,,,,2\nPIN,,F,,,,1\n)\n"),
+            0);
+  EXPECT_EQ(pldropct, 1);
+  const Plpart* p = find("7400");
+  EXPECT_EQ(pins(p, "U1"), (std::vector<std::string>{"1::D", "2::E"}));
+  ASSERT_NE(p->inst, nullptr);
+  EXPECT_EQ(p->inst->next, nullptr);
+  EXPECT_EQ(logtext(), crlf("**** Illegal pin name for (7400)\n     Component not processed\n"
+                            "**** Invalid common pin (1) for U1\n\n"));
+  // A new translation finds nothing of the last one.
+  plreset();
+  ASSERT_EQ(readpins("(SYM,G\nDATA,2,U1A\nDATA,3,7400\nPIN,,G,,,,2\n)\n"), 0);
+  EXPECT_EQ(pins(find("7400"), "U1"), (std::vector<std::string>{"2::G"}));
+}
+
+TEST_F(Plsym, APartTypeFindsItsNewestEntry) {
+  // PARTS and DEFAULTS both name RES: the DEFAULTS entry, made last, is the
+  // one a walk of the bucket meets first.
+  put("SOLVIK.XRF", "PARTS\nRES A.PRT\nENDP\nDEFAULTS\nRES B.PRT\nENDD\n");
+  ASSERT_EQ(plrdxref(), 0);
+  ASSERT_EQ(readpins("(SYM,R\nDATA,2,R1\nDATA,3,RES\nPIN,,A,,,,1\n)\n"), 0);
+  const Plpart* p = find("RES");
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p->prt, "B.PRT");
+  EXPECT_EQ(pins(p, "R1"), (std::vector<std::string>{"1::A"}));
+  ASSERT_NE(p->next, nullptr);
+  EXPECT_EQ(p->next->inst, nullptr);
+}
+
 TEST_F(Plsym, RepeatedPinIsKeptOnceAndReportedUnlessCommon) {
   put("SOLVIK.XRF", "PARTS\nDIP14 *.PRT 7\nENDP\n");
   ASSERT_EQ(plrdxref(), 0);

@@ -232,20 +232,35 @@ TEST_F(Solvik, FullDiskStopsAndDeletesTheOutputs) {
   std::string pins;
   for (int i = 1; i <= 60; i++) pins += "(SYM,R\nDATA,2,R" + std::to_string(i) + "\nPIN,,LONGSIGNAL" + std::to_string(i) + ",,,,1\n)\n";
   put("X.PIN", pins);
-  fs::create_symlink("/dev/full", work() / "X.VRX");
-  // No key to answer: the wait for a key ends the run, showing the message.
-  Runres r = run({"-q", "x.pin"});
-  EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.screenrow(22).substr(20, 39), "**** Disk is full -- Program Terminated");
-  EXPECT_EQ(r.screenrow(23).substr(20, 26), "     Press Any Key To Exit");
-  // With keys typed ahead the run ends in order: outputs deleted, status 0.
-  ASSERT_TRUE(fs::is_symlink(work() / "X.VRX"));
-  r = run({"-q", "x.pin"}, std::string(400, 'x'));
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(fs::is_symlink(work() / "X.VRX"));
-  EXPECT_FALSE(has("X.ALS"));
-  const std::string log = get("SOLVIK.LOG");
-  EXPECT_NE(log.find(crlf("Generating X.VRX . . .\nExiting SOLVIK ...\n")), std::string::npos) << log;
+  // The alias list is complete on the disk when the text's first write
+  // fails. No key to answer (every scripted run): the wait for a key ends
+  // the run, showing the message, and the outputs are already gone. Keys
+  // typed ahead: the run ends in order with status 0.
+  struct Case {
+    const char* keys;
+    int status;
+    const char* logtail;
+  };
+  const std::string ahead(400, 'x');
+  const Case cases[] = {{"", 3, ""}, {ahead.c_str(), 0, "Exiting SOLVIK ...\n"}};
+  for (const Case& c : cases) {
+    fs::remove(work() / "X.VRX");
+    fs::create_symlink("/dev/full", work() / "X.VRX");
+    const Runres r = run({"-q", "x.pin"}, c.keys);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 3) {  // the screen of the key wait
+      EXPECT_EQ(r.screenrow(22).substr(20, 39), "**** Disk is full -- Program Terminated");
+      EXPECT_EQ(r.screenrow(23).substr(20, 26), "     Press Any Key To Exit");
+    }
+    EXPECT_FALSE(fs::is_symlink(work() / "X.VRX")) << c.status;
+    EXPECT_FALSE(has("X.ALS")) << c.status;
+    const std::string log = get("SOLVIK.LOG");
+    EXPECT_NE(log.find(crlf(std::string("Generating X.VRX . . .\n**** Disk is full -- Program Terminated\n") +
+                            c.logtail)),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n") << c.status;
+  }
 }
 
 TEST_F(Solvik, FullDiskStopsAtTheWriteThatFailed) {
@@ -258,8 +273,8 @@ TEST_F(Solvik, FullDiskStopsAtTheWriteThatFailed) {
   const Case cases[] = {
       {"X.VRX",
        "Processing X.PIN . . .\n**** BUS/SIGNAL ALIASING\n    See X.ALS for changes\n"
-       "Generating X.VRX . . .\nExiting SOLVIK ...\n"},
-      {"X.ALS", "Processing X.PIN . . .\nExiting SOLVIK ...\n"},
+       "Generating X.VRX . . .\n**** Disk is full -- Program Terminated\nExiting SOLVIK ...\n"},
+      {"X.ALS", "Processing X.PIN . . .\n**** Disk is full -- Program Terminated\nExiting SOLVIK ...\n"},
   };
   for (const Case& c : cases) {
     for (const char* f : {"X.VRX", "X.ALS"}) fs::remove(work() / f);
