@@ -119,3 +119,31 @@ char* dmupcase(char* text);
 // The first live component of the definition (pad-stack holders included):
 // 0; -1 the definition is deleted or unused; -99 an index outside the slots.
 int dmcmpdef(int def, Cmprec** cmp);
+
+// ---- part writer and definition texts --------------------------------------
+// Writes the component as a part file at path: the open database's header,
+// counts, settings and layer table, then the component (record 0: no name
+// item, definition 0, flags and orientation 0), its definition (record 0: no
+// name item, fine rotation 0), the definition's picture and parameter
+// chains, the component's pictures and its pins, renumbered from 0 in that
+// order (pins chained, in no net, items owned by 0) with every item's data
+// blocks, links renumbered; the counts then say 1 component, 1 definition,
+// and the items and pins written. With oldname and newname both given and
+// different, texts equal to oldname in the definition's kind-9 pictures are
+// written as newname (the database keeps its own). 0; -1 no path or the file
+// cannot be made; -2 a write failed (the file is deleted); -3 no component,
+// or its definition is missing or has no pictures; -99 a record or block
+// that cannot be read.
+int dmwrtprt(const Cmprec* cmp, const char* oldname, const char* newname, const char* path);
+// Replaces oldtxt by newtxt in every PETEXT element of the item's blocks
+// whose text equals it. 0 or -99.
+int dmrenitm(int item, const char* oldtxt, const char* newtxt);
+// dmrenitm over the definition's kind-9 pictures. 0 or -99.
+int dmrendef(int def, const char* oldtxt, const char* newtxt);
+// The first text of a PETEXT element in the definition's pictures on the
+// layer of that name (the board's layer table), into text[size]. 0; -1 no
+// layer of that name or no text on it; -99 a failure or a bad argument.
+int dmlaytxt(int def, const char* layname, char* text, int size);
+// 0 when a PETEXT element of the definition's pictures holds the text; -1
+// none does; -99 a failure.
+int dmfndtxt(int def, const char* text);

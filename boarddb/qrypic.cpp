@@ -286,8 +286,11 @@ int dmgetdnm(int def, char* text, int size) {
   int count = 0;
   if (dmblkdat(it->firstblk, &w, &count) != 0) return -99;
   if (count < 1 || w[0].first != PENAME) return -99;
-  // The name's bytes follow the opcode word as they lie in memory.
-  putcut(text, size, reinterpret_cast<const char*>(w + 1), static_cast<size_t>(count - 1) * sizeof(Pelword));
+  // The name's bytes follow the opcode word as they lie in memory, in the
+  // element's own data words only: a name without a NUL ends with them.
+  int words = 1;
+  while (words < count && !dmisopc(w[words].first)) words++;
+  putcut(text, size, reinterpret_cast<const char*>(w + 1), static_cast<size_t>(words - 1) * sizeof(Pelword));
   return 0;
 }
 

@@ -461,6 +461,29 @@ TEST_F(Dbfile, LongStoredBlockIsSplitAtOpcodeWords) {
   EXPECT_EQ(total, elems.size());
 }
 
+// A long stored block whose only word with a first half of -32000 or
+// below stands at word 600: -32001 is an opcode word and the block is split
+// there; -32000 is not, no opcode is found and the load refuses the file.
+TEST_F(Dbfile, SplitSearchTakesOnlyWordsBelowMinus32000AsOpcodes) {
+  for (const int half : {-32001, -32000}) {
+    SCOPED_TRACE(half);
+    Fixboard b = fixempty();
+    std::vector<Fixword> elems = {fixop(0x80a8, 0x0100)};
+    for (int i = 1; i < 1200; i++) elems.push_back(fixpt(i == 600 ? half : i, 7));
+    const int item = fixnewpic(b, 6, 0, 19, elems);
+    spit(dir / "S.PCB", fixwrite103(b));
+    if (half == -32000) {
+      EXPECT_EQ(dmlodall("S.PCB"), -99);
+      continue;
+    }
+    ASSERT_EQ(dmlodall("S.PCB"), 0) << dmlderr();
+    const std::vector<std::vector<Pelword>> blocks = itemblocks(item);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[1][2].first, -32001);
+    EXPECT_EQ(blocks[0].size(), 600u + 3);
+  }
+}
+
 // ---- refusals ----------------------------------------------------------------
 
 struct Refusal {
@@ -1308,6 +1331,33 @@ TEST_F(Dbfile, DefinitionNamesLoseTheirDirectoryWhenUsed) {
   EXPECT_STREQ(name, "R1206");
   EXPECT_EQ(dmgetdnm(unused, name, sizeof name), 0);
   EXPECT_STREQ(name, "c:\\lib\\c0603");
+  EXPECT_TRUE(ccclean());
+}
+
+// Every definition a live component uses has its name shortened, also when
+// its only user is a pad-stack holder; a name without a NUL is taken from
+// its element's words only.
+TEST_F(Dbfile, DefinitionNamesOfPadStackHoldersAndUnterminatedNamesAreShortened) {
+  Fixboard fb = fixempty();
+  const int held = fixnewdef(fb);
+  fixputdnm(fb, held, "c:\\pads\\via30");
+  const int holder = fixnewcmp(fb, held, 0, 0, 10, 10);
+  fb.cmps[static_cast<size_t>(holder)].flags = 0x80;
+  // A name item of two full words and a text element after them.
+  const int bare = fixnewdef(fb);
+  const int nameitem = fixputdnm(fb, bare, "A:\\XYZWQ");
+  std::vector<Fixword> words = fixbytes("A:\\XYZWQ");
+  words.pop_back();  // the word that holds the NUL
+  fb.items[static_cast<size_t>(nameitem)].blocks[0].elems =
+      fixcat({fixelm(0x80a0, 0, words), fixelm(0x80a2, 0, {fixpt(1, 1)})});
+  fixnewcmp(fb, bare, 0, 0, 10, 10);
+  spit(dir / "D.PCB", fixwrite103(fb));
+  ASSERT_EQ(dmlodall("D.PCB"), 0) << dmlderr();
+  char name[64];
+  EXPECT_EQ(dmgetdnm(held, name, sizeof name), 0);
+  EXPECT_STREQ(name, "VIA30");
+  EXPECT_EQ(dmgetdnm(bare, name, sizeof name), 0);
+  EXPECT_STREQ(name, "XYZWQ");
   EXPECT_TRUE(ccclean());
 }
 

@@ -463,6 +463,33 @@ TEST_F(NameQueries, MalformedNameItemsFail) {
   EXPECT_STREQ(text, "");
 }
 
+// A name that fills its data words without a NUL ends with its element: the
+// opcode word of the element after it is not part of the name.
+TEST_F(NameQueries, DefinitionNameEndsWithItsElement) {
+  const int16_t e = bbdef(nullptr);
+  Bbblock b = {Pelword{PENAME, 0}};
+  Pelword w;
+  std::memcpy(&w, "ABCD", 4);
+  b.push_back(w);
+  std::memcpy(&w, "EFGH", 4);
+  b.push_back(w);
+  const Bbblock next = bbpoints(PETEXT, 2, 1);
+  b.insert(b.end(), next.begin(), next.end());
+  bbitem(12, e, 0, {b});
+  char text[64];
+  std::memset(text, '#', sizeof text);
+  ASSERT_EQ(dmgetdnm(e, text, sizeof text), 0);
+  EXPECT_STREQ(text, "ABCDEFGH");
+  const int16_t a = bbcmp(e, 0, 0, 1, 1);
+  ASSERT_EQ(dmgexnam(cmp(a), text, sizeof text), 0);
+  EXPECT_STREQ(text, "ABCDEFGH");
+  // A name whose element is the block's last: its words, nothing after them.
+  const int16_t f = bbdef(nullptr);
+  bbitem(12, f, 0, {Bbblock(b.begin(), b.begin() + 3)});
+  ASSERT_EQ(dmgetdnm(f, text, sizeof text), 0);
+  EXPECT_STREQ(text, "ABCDEFGH");
+}
+
 TEST_F(NameQueries, DefinitionAttributes) {
   const int16_t d = bbdef("X");
   Defrec* dr = dmdefptr(d);
