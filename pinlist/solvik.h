@@ -22,6 +22,7 @@ inline constexpr const char* PLVERS = "4.00";     // version text
 inline constexpr const char* PLVRAX = "3.00";     // VRAX revision written
 inline constexpr const char* PLTITLE = "Translate FutureNet Schematic To ORVA VRAX Format.";
 inline constexpr const char* PLYEARS = "1988-1991";
+inline constexpr int16_t PLGSFULL = 42;          // the full graphics version it knows
 inline constexpr const char* PLNOTICE = "Copyright (C) Tracewright. All rights reserved.";
 
 enum : int {

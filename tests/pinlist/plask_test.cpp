@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/child.h"
+#include "console/driver/driver.h"
 #include "plfixture.h"
 
 namespace pltest {
@@ -78,6 +79,29 @@ TEST(Plslot, CompareWithAndFillSlotsOfANameTable) {
   for (const auto& slot : table)
     for (char ch : slot) EXPECT_EQ(ch, '\0');
   EXPECT_EQ(plsltset(table, 3, 1, "D"), 1);
+}
+
+}  // namespace
+}  // namespace pltest
+
+namespace pltest {
+namespace {
+
+TEST(Plstart, TheDriversStartWithTheFullGraphicsVersionFortyTwo) {
+  // The start reads the build's driver file; the end hook reports the
+  // version the layer was given (help and the end of the program follow).
+  const Tmpdir dir;
+  const drvtest::Childrun r = drvtest::runchild(
+      dir.work().string(), {{"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"}, {"ORVA_KEYS", ""}},
+      [] {
+        pfatexit([] { pffprintf(pfstderr(), "gsfull %d\n", dvgsfull); });
+        std::string a0 = "SOLVIK", a1 = "-H";
+        char* argv[] = {a0.data(), a1.data(), nullptr};
+        return plmain(2, argv);
+      });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "gsfull 42\n");
+  EXPECT_NE(r.out.find("SOLVIK: Translate FutureNet Schematic To ORVA VRAX Format."), std::string::npos);
 }
 
 }  // namespace
