@@ -346,6 +346,47 @@ TEST_F(Driver, RelocatedSegmentLeadsToTheTable) {
   EXPECT_EQ(h[10] | h[11] << 8, 0x30 + DVLOADSEG);
 }
 
+TEST_F(Driver, RelocationEntriesWithASegmentAndATableAnywhereInTheHeader) {
+  // The TS header is the second (image offset 24); its segment word at 34 is
+  // named paragraph 2, offset 2. A loader that dropped the segment would
+  // patch offset 2, the first header's magic.
+  Drvimage seg(2);
+  seg.section(0, "SP", 8, 64, 8, {}, false);
+  seg.section(1, "TS", 20, 128, 20, {}, false);
+  seg.put16(10, 64 / 16 + DVLOADSEG);  // the SP table's segment, already as loaded
+  seg.relocs.push_back({2, 2});
+  // The relocation table at 0x30 instead of 0x1C (0x1C..0x2F hold zeros,
+  // which read as entries would patch the magic at image offset 0).
+  Drvimage moved = tsimage();
+  moved.reltab = 0x30;
+  for (const Drvimage* d : {&seg, &moved}) {
+    file("TS.DRV", d->bytes());
+    file("ORVADRV.SYS", "DISPLAY TS.DRV\n");
+    auto [st, out] = watch([] { dvrdsys("\\orvadrv.sys", DVW_TS); });
+    EXPECT_EQ(st, -1) << out;
+    ASSERT_NE(dvsetup.handle[DVK_TS], nullptr);
+    const uint8_t* h = dvsetup.sect[DVK_TS];
+    EXPECT_EQ(std::memcmp(dvsetup.lastimg->bytes, "ORVA", 4), 0);
+    EXPECT_EQ(h[10] | h[11] << 8, (d == &seg ? 128 : 32) / 16 + DVLOADSEG);
+    dvclose();
+  }
+}
+
+TEST_F(Driver, SectionKindAboveThreeIsACompatibilityError) {
+  file("TS.DRV", allimage().bytes());
+  for (int kind : {4, 5, -1}) {
+    SCOPED_TRACE(kind);
+    pftestkeys("x");
+    auto [st, out] = watch([kind] {
+      const Dvimage* img = dvldimg("TS.DRV");
+      dvfndsec(img, kind);
+    });
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(out.rfind("Device Driver compatibility error in ", 0), 0u) << out;
+    EXPECT_NE(out.find(kFatal), std::string::npos);
+  }
+}
+
 // ---- the gateway ----------------------------------------------------------------
 
 std::vector<int> hits;
