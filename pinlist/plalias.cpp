@@ -23,6 +23,7 @@ int16_t plsubhdr = 1;
 namespace {
 
 Plarena plsigpol;  // the signal-record pool
+bool plsubquiet = false;  // set: plchrsub replaces without recording
 static_assert(sizeof(Plarena::Blk) % alignof(Plsig) == 0, "records follow the header aligned");
 
 void pltrimc(char* s) {
@@ -146,6 +147,9 @@ void plfrepol() {
 void plalias(char* bus, char* sig) {
   pltrimc(bus);
   pltrimc(sig);
+  // A bus slot holds 39 characters: a longer name could never be found in
+  // it again, so it is not registered (the reader cuts its names to 39).
+  if (std::strlen(bus) >= PLSYMSZ) return;
   Plsig** list = plsiglst(bus, sig, true);
   if (!list) {
     plshow2("**** Maximum # of busses (100) exceeded", plfmt("     %s bus cannot be processed", bus));
@@ -167,7 +171,11 @@ void plalias(char* bus, char* sig) {
     if (len > 3) s->code = b.counter++;
     else s->code = -2;
     if (b.number < 0) b.number = plbusctr++;
+    // The alias line's name: its reserved characters are replaced, but the
+    // substitution is recorded per pin when the pins are written.
+    plsubquiet = true;
     plnetnam(bus, sig, &net);
+    plsubquiet = false;
     plalsput(plfmt("BUSS = %s   SIGNAL = %s   ALIAS = %s\n", bus, sig, net.c_str()));
     return;
   }
@@ -226,7 +234,7 @@ void plchrsub(char* bus, char* sig) {
   plstrncp(oldsig, sig, PLSYMSZ);
   const bool cbus = plsubst(bus);
   const bool csig = plsubst(sig);
-  if (!cbus && !csig) return;
+  if ((!cbus && !csig) || plsubquiet) return;
   if (plsubhdr) {
     plsubhdr = 0;
     if (!pl.als) plopnals();

@@ -317,6 +317,70 @@ void plhelp(const char* msg) {
   pffputs("and layer structure file names to be used.\n", o);
 }
 
+namespace {
+
+// One answer from standard input, trimmed and upper-cased; false at its end.
+bool planswer(std::string* text) {
+  Pfile* in = pfstdin();
+  std::string s;
+  int c;
+  bool any = false;
+  while ((c = pfgetc(in)) != -1) {
+    any = true;
+    if (c == '\n') break;
+    s.push_back(static_cast<char>(c));
+  }
+  if (!any) return false;
+  *text = plupper(pltrim(s));
+  return true;
+}
+
+// An abort frees the names given so far.
+int plaborted(Pllist* list) {
+  plfrelst(list);
+  pffputs("**** Aborted on user request\n", pfstdout());
+  pffflush(pfstdout());
+  return -1;
+}
+
+// Asks for a name until one is given; false for Q or the end of the input.
+bool plaskone(const std::string& prompt, std::string* name) {
+  for (;;) {
+    pffputs(prompt.c_str(), pfstdout());
+    pffflush(pfstdout());
+    if (!planswer(name) || *name == "Q") return false;
+    if (!name->empty()) {
+      if (name->size() > PLNAMLEN) name->resize(PLNAMLEN);
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+int plasknam(Pllist* list, int seq) {
+  std::string name;
+  if (!seq) {
+    if (!plaskone("Enter file name  ( Q to quit )\n", &name)) return plaborted(list);
+    list->push_back(Plslot{1, name});
+    return 0;
+  }
+  for (;;) {
+    pffputs("Enter file sequence number (0 if done)\n", pfstdout());
+    pffflush(pfstdout());
+    std::string answer;
+    if (!planswer(&answer) || answer == "Q") return plaborted(list);
+    int16_t n = 0;
+    if (platoi(answer.c_str(), &n) != 0 || n < 0) continue;
+    if (n == 0) return list->empty() ? plaborted(list) : 0;
+    if (!plaskone(plfmt("Enter file #%d name  ( Q to quit )\n", n), &name)) return plaborted(list);
+    bool named = false;
+    for (Plslot& s : *list)
+      if (s.slot == n) s.name = name, named = true;
+    if (!named) list->push_back(Plslot{n, name});
+  }
+}
+
 int plfrelst(Pllist* list) {
   list->clear();
   return 0;

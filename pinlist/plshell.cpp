@@ -309,7 +309,7 @@ int plmain(int argc, char** argv) {
   pl = Plstate{};
   rpdattim(pl.date, pl.time);
   int16_t last, r1, r2, r3;
-  uistart(&last, 20, &r1, &r2, &r3);
+  uistart(&last, 20, &r1, &r2, &r3, PLGSFULL);
   pl.name[PLN_LOG] = plfmt("%s.LOG", PLPROG);
   pl.log = syfopen(pl.name[PLN_LOG].c_str(), "wt");
   if (!pl.log) {

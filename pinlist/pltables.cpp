@@ -211,3 +211,20 @@ void pldumptb() {
   pffprintf(o, "X : Y = %d : %d\n", plgridx, plgridy);
   for (const Plsubst& s : plsubtab) pffprintf(o, "CHAR = %c : %c\n", s.reserved, s.subst);
 }
+
+int plslteq(const char (*table)[PLSYMSZ], int n, int k, const char* name) {
+  if (k < 1 || k > n) return 0;
+  char cut[PLSYMSZ];
+  plstrncp(cut, name, PLSYMSZ);
+  return std::strcmp(table[k - 1], cut) == 0 ? 1 : 0;
+}
+
+int plsltset(char (*table)[PLSYMSZ], int n, int k, const char* name) {
+  if (k < 1 || k > n || table[k - 1][0]) return 0;
+  plstrncp(table[k - 1], name, PLSYMSZ);
+  return 1;
+}
+
+void plzero(void* buf, size_t n) {
+  if (buf && n) std::memset(buf, 0, n);
+}

@@ -22,6 +22,7 @@ inline constexpr const char* PLVERS = "4.00";     // version text
 inline constexpr const char* PLVRAX = "3.00";     // VRAX revision written
 inline constexpr const char* PLTITLE = "Translate FutureNet Schematic To ORVA VRAX Format.";
 inline constexpr const char* PLYEARS = "1988-1991";
+inline constexpr int16_t PLGSFULL = 42;          // the full graphics version it knows
 inline constexpr const char* PLNOTICE = "Copyright (C) Tracewright. All rights reserved.";
 
 enum : int {
@@ -144,6 +145,14 @@ Plpart* plnewprt(const char* sym, const char* prt, int16_t section);
 void plcpins(Plpart* part, const char* pins, int16_t flag);
 int plsubidx(int c);
 void pldumptb();
+// Slot k (from 1) of a table of n 40-byte names. plslteq: 1 when the slot
+// holds the name (cut to 39 characters as stored), else 0. plsltset: puts
+// the name (39 characters kept) into the slot when it is empty: 1, else 0
+// (slot taken, or k outside 1..n).
+int plslteq(const char (*table)[PLSYMSZ], int n, int k, const char* name);
+int plsltset(char (*table)[PLSYMSZ], int n, int k, const char* name);
+// Clears n bytes of a buffer.
+void plzero(void* buf, size_t n);
 
 // ---- cross-reference file ---------------------------------------------------
 int plrdxref();
@@ -226,6 +235,13 @@ void plhelp(const char* msg);
 int plfrelst(Pllist* list);
 int platoi(const char* text, int16_t* value);
 std::string plchkmsg(const char* const* labels, int i, int j);
+// Asks on standard output for file names, the answers read from standard
+// input (trimmed, upper-cased, 39 characters kept). With seq: a sequence
+// number, then the name of that slot (a slot named again takes the new
+// name), until the number 0; without: one name, for slot 1. 0, or -1 with
+// "**** Aborted on user request" (the list freed) for the answer Q, a 0
+// while the list is empty, or the end of the input.
+int plasknam(Pllist* list, int seq);
 
 // ---- shell -----------------------------------------------------------------
 int plmenu();

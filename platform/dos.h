@@ -132,6 +132,10 @@ int pffflush(Pfile* f);                          // 0, or -1 (disk full)
 // The standard streams. Standard output keeps host line ends (LF).
 Pfile* pfstdout();
 Pfile* pfstderr();
+// Standard input as a DOS text stream (CR LF or LF; Ctrl-Z ends it), read
+// through handle 0. Keys read from standard input (no ORVA_KEYS) take bytes
+// of their own; a program uses one or the other.
+Pfile* pfstdin();
 // The DOS error of the last failed call (the run-time library's error code).
 int pferrno();
 void pfseterrno(int code);

@@ -73,7 +73,10 @@ int rawget(Pfile* f) {
   if (f->state == 2 && !flushw(f)) return -1;
   if (f->state != 1 || f->pos >= f->len) {
     size_t got = 0;
-    if (pfi::hread(f->handle, f->buf, kBufsiz, &got) != DOSE_OK) {
+    // Standard input is read a byte at a time: a read returns with the line
+    // typed, and what follows it stays unread for whoever reads next.
+    const size_t want = f->handle == 0 ? size_t(1) : size_t(kBufsiz);
+    if (pfi::hread(f->handle, f->buf, want, &got) != DOSE_OK) {
       f->err = true;
       return -1;
     }
@@ -349,5 +352,15 @@ Pfile* pfstdout() {
 
 Pfile* pfstderr() {
   static Pfile* f = stdstream(stderr);
+  return f;
+}
+
+Pfile* pfstdin() {
+  static Pfile* f = [] {
+    Pfile* s = new Pfile;
+    s->handle = 0;  // DOS handle 0: the host's standard input
+    s->canread = true;
+    return s;
+  }();
   return f;
 }

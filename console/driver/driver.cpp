@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 
 Dvsetup dvsetup = {};
+int16_t dvgsfull = DVV_GSFULL;
 
 namespace {
 
@@ -85,17 +86,17 @@ void dvdisply(const char* line, uint16_t* wanted) {
     int v = hdr[DVS_VERSION] | hdr[DVS_VERSION + 1] << 8;
     gwtabs.gs = Dvtable{t->entry, int16_t(v < 18 ? v : 18)};
     if (v == 18) {
-      const Dvtable* nop = dvnoptbl(DVV_GSFULL - 18);
+      const Dvtable* nop = dvnoptbl(dvgsfull - 18);
       gwtabs.gsx1 = *nop;
       gwtabs.gsx2 = *nop;
       dvsetup.dispmode = 1;
     } else if (v == 23) {
       gwtabs.gsx1 = Dvtable{t->entry + 18, 5};
-      gwtabs.gsx2 = *dvnoptbl(DVV_GSFULL - 23);
+      gwtabs.gsx2 = *dvnoptbl(dvgsfull - 23);
       dvsetup.dispmode = 2;
     } else {
       gwtabs.gsx1 = Dvtable{t->entry + 18, 5};
-      gwtabs.gsx2 = Dvtable{t->entry + 23, int16_t(DVV_GSFULL - 23)};
+      gwtabs.gsx2 = Dvtable{t->entry + 23, int16_t(dvgsfull - 23)};
       dvsetup.dispmode = 3;
     }
     int16_t* opts = nullptr;
@@ -209,7 +210,8 @@ void dvtwohd(const char* line) {
 
 // ---- reading the system file -------------------------------------------------
 
-void dvrdsys(const char* path, uint16_t wanted) {
+void dvrdsys(const char* path, uint16_t wanted, int16_t gsfull) {
+  dvgsfull = gsfull > 23 ? gsfull : int16_t(DVV_GSFULL);
   for (auto& s : dvsetup.sect) s = nullptr;
   for (auto& h : dvsetup.handle) h = nullptr;
   dvsetup.mousemode = 0;
@@ -251,21 +253,21 @@ void dvrdsys(const char* path, uint16_t wanted) {
 
 // ---- start and end -------------------------------------------------------------
 
-int dvstart() {
+int dvstart(int16_t gsfull) {
   int h = syopen("\\orvadrv.sys", SY_O_RDONLY);
   if (h < 0) {
     say("\n** ORVADRV.SYS file not found **\n");
     return -99;
   }
   syclose(h);
-  dvrdsys("\\orvadrv.sys", DVW_TS | DVW_SP);
+  dvrdsys("\\orvadrv.sys", DVW_TS | DVW_SP, gsfull);
   tsinit();
   uiattrs();
   return 0;
 }
 
-int dvtxtini() {
-  dvrdsys("\\orvadrv.sys", DVW_TS);
+int dvtxtini(int16_t gsfull) {
+  dvrdsys("\\orvadrv.sys", DVW_TS, gsfull);
   tsinit();
   uiattrs();
   return 0;

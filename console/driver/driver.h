@@ -77,14 +77,23 @@ struct Dvsetup {
 };
 extern Dvsetup dvsetup;
 
+// The full graphics-screen version the program knows: the entries of the
+// graphics table it can call (45 KRAVO and TESKAMUN, 44 BRESKAN, 42 DOVRI
+// and SOLVIK). A graphics section must be of version 18, 23 or this one;
+// the extension tables are sized from it. Set by each read of the system
+// file from its gsfull argument (DVV_GSFULL until one ran).
+extern int16_t dvgsfull;
+
 // Reads the system file at the DOS path and brings up the sections of the
 // wanted set; returns when all are open, else ends the program (dvfatal).
-void dvrdsys(const char* path, uint16_t wanted);
+// gsfull: the program's full graphics version (24 or more; another value
+// counts as DVV_GSFULL).
+void dvrdsys(const char* path, uint16_t wanted, int16_t gsfull = DVV_GSFULL);
 // KRAVO's and BRESKAN's start: -99 (after a message) when "\orvadrv.sys"
 // cannot be opened; else the text screen and serial port, tsinit, uiattrs; 0.
-int dvstart();
+int dvstart(int16_t gsfull = DVV_GSFULL);
 // The text screen only (DOVRI, TESKAMUN, SOLVIK); 0.
-int dvtxtini();
+int dvtxtini(int16_t gsfull = DVV_GSFULL);
 void dvstop();  // dvclose
 int dvend();    // dvclose; 0
 // Closes the open sections in the order GI, GS, TS, SP.

@@ -124,7 +124,7 @@ const uint8_t* dvfndsec(const Dvimage* image, int kind) {
     if (std::memcmp(h + DVS_TAG, tags[kind], 2) != 0) continue;
     uint16_t v = w16(h + DVS_VERSION);
     bool ok = kind == DVK_SP   ? v == DVV_SP
-              : kind == DVK_GS ? v == 18 || v == 23 || v == DVV_GSFULL
+              : kind == DVK_GS ? v == 18 || v == 23 || v == uint16_t(dvgsfull)
               : kind == DVK_TS ? v == DVV_TS
                                : v == DVV_GI;
     if (!ok) compaterr(kind);

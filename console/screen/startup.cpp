@@ -124,8 +124,8 @@ int msgetlay(int16_t* lastrow, int16_t* column, int16_t* row1, int16_t* row2, in
   return 0;
 }
 
-int uistart(int16_t* lastrow, int16_t column, int16_t* row1, int16_t* row2, int16_t* row3) {
-  dvtxtini();
+int uistart(int16_t* lastrow, int16_t column, int16_t* row1, int16_t* row2, int16_t* row3, int16_t gsfull) {
+  dvtxtini(gsfull);
   int16_t last = dvlstrow();
   if (lastrow) *lastrow = last;
   return mssetup(last, column, row1, row2, row3);

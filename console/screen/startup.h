@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/driver/native.h"
 #include "platform/dos.h"
 
 // Key codes the programs test.
@@ -59,8 +60,10 @@ struct Msglay {
 };
 extern Msglay msglay;
 
-// Starts the text screen (dvtxtini) and sets the layout with the column; 0.
-int uistart(int16_t* lastrow, int16_t column, int16_t* row1, int16_t* row2, int16_t* row3);
+// Starts the text screen (dvtxtini with the program's full graphics
+// version, see dvgsfull) and sets the layout with the column; 0.
+int uistart(int16_t* lastrow, int16_t column, int16_t* row1, int16_t* row2, int16_t* row3,
+            int16_t gsfull = DVV_GSFULL);
 int mssetup(int16_t lastrow, int16_t column, int16_t* row1, int16_t* row2, int16_t* row3);
 int msgetlay(int16_t* lastrow, int16_t* column, int16_t* row1, int16_t* row2, int16_t* row3);
 

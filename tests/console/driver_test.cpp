@@ -346,6 +346,47 @@ TEST_F(Driver, RelocatedSegmentLeadsToTheTable) {
   EXPECT_EQ(h[10] | h[11] << 8, 0x30 + DVLOADSEG);
 }
 
+TEST_F(Driver, RelocationEntriesWithASegmentAndATableAnywhereInTheHeader) {
+  // The TS header is the second (image offset 24); its segment word at 34 is
+  // named paragraph 2, offset 2. A loader that dropped the segment would
+  // patch offset 2, the first header's magic.
+  Drvimage seg(2);
+  seg.section(0, "SP", 8, 64, 8, {}, false);
+  seg.section(1, "TS", 20, 128, 20, {}, false);
+  seg.put16(10, 64 / 16 + DVLOADSEG);  // the SP table's segment, already as loaded
+  seg.relocs.push_back({2, 2});
+  // The relocation table at 0x30 instead of 0x1C (0x1C..0x2F hold zeros,
+  // which read as entries would patch the magic at image offset 0).
+  Drvimage moved = tsimage();
+  moved.reltab = 0x30;
+  for (const Drvimage* d : {&seg, &moved}) {
+    file("TS.DRV", d->bytes());
+    file("ORVADRV.SYS", "DISPLAY TS.DRV\n");
+    auto [st, out] = watch([] { dvrdsys("\\orvadrv.sys", DVW_TS); });
+    EXPECT_EQ(st, -1) << out;
+    ASSERT_NE(dvsetup.handle[DVK_TS], nullptr);
+    const uint8_t* h = dvsetup.sect[DVK_TS];
+    EXPECT_EQ(std::memcmp(dvsetup.lastimg->bytes, "ORVA", 4), 0);
+    EXPECT_EQ(h[10] | h[11] << 8, (d == &seg ? 128 : 32) / 16 + DVLOADSEG);
+    dvclose();
+  }
+}
+
+TEST_F(Driver, SectionKindAboveThreeIsACompatibilityError) {
+  file("TS.DRV", allimage().bytes());
+  for (int kind : {4, 5, -1}) {
+    SCOPED_TRACE(kind);
+    pftestkeys("x");
+    auto [st, out] = watch([kind] {
+      const Dvimage* img = dvldimg("TS.DRV");
+      dvfndsec(img, kind);
+    });
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(out.rfind("Device Driver compatibility error in ", 0), 0u) << out;
+    EXPECT_NE(out.find(kFatal), std::string::npos);
+  }
+}
+
 // ---- the gateway ----------------------------------------------------------------
 
 std::vector<int> hits;
@@ -369,29 +410,62 @@ constexpr std::array<Dvfunc, sizeof...(N)> fakes(std::integer_sequence<int, N...
 const auto fakegs = fakes(std::make_integer_sequence<int, DVV_GSFULL>());
 
 TEST_F(Driver, GraphicsSlotsReachTheDriverBelowItsVersion) {
+  // The full version is the program's: 45 (the default), 44 or 42.
   Dvtable t{fakegs.data(), DVV_GSFULL};
   dvtestnative(DVK_GS, &t);
-  for (int v : {18, 23, 45}) {
-    SCOPED_TRACE(v);
+  struct Case {
+    int full, v;
+  };
+  const Case cases[] = {{45, 18}, {45, 23}, {45, 45}, {44, 44}, {42, 18}, {42, 23}, {42, 42}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.full) + "/" + std::to_string(c.v));
     Drvimage d(1);
-    d.section(0, "GS", uint16_t(v), 32, v);
+    d.section(0, "GS", uint16_t(c.v), 32, c.v);
     file("GS.DRV", d.bytes());
     file("ORVADRV.SYS", "DISPLAY GS.DRV\n");
     std::memset(gsrecord, 0, sizeof gsrecord);
     gsrecord[68] = 5;
     hits.clear();
-    auto [st, out] = watch([] { dvrdsys("\\orvadrv.sys", DVW_GS); });
+    const int16_t full = int16_t(c.full);
+    auto [st, out] = watch([full] {
+      if (full == DVV_GSFULL) dvrdsys("\\orvadrv.sys", DVW_GS);
+      else dvrdsys("\\orvadrv.sys", DVW_GS, full);
+    });
     ASSERT_EQ(st, -1) << out;
+    EXPECT_EQ(dvgsfull, c.full);
     EXPECT_EQ(gsoptions, nullptr);
-    EXPECT_EQ(dvsetup.dispmode, v == 18 ? 1 : v == 23 ? 2 : 3);
-    EXPECT_EQ(dvsetup.twohead, v == 18 ? 0 : 5);
+    EXPECT_EQ(dvsetup.dispmode, c.v == 18 ? 1 : c.v == 23 ? 2 : 3);
+    EXPECT_EQ(dvsetup.twohead, c.v == 18 ? 0 : 5);
+    EXPECT_EQ(gwtabs.gsx2.count, c.v == 18 ? c.full - 18 : c.full - 23);
     hits.clear();
     Dvword args[4] = {};
-    for (int s = 1; s < DVV_GSFULL; s++) gscall(s, args);
+    for (int s = 1; s < DVV_GSFULL + 3; s++) gscall(s, args);
     std::vector<int> want;
-    for (int s = 1; s < v; s++) want.push_back(s);
+    for (int s = 1; s < c.v; s++) want.push_back(s);
     EXPECT_EQ(hits, want);
     dvclose();
+  }
+}
+
+TEST_F(Driver, GraphicsVersionOtherThanTheProgramsIsRefused) {
+  // 45 is no version for a program that knows 42, nor 42 for one that
+  // knows 45; below 18, between and above: refused alike.
+  struct Case {
+    int full, v;
+  };
+  const Case cases[] = {{42, 45}, {42, 44}, {45, 42}, {44, 45}, {45, 17}, {45, 22}, {45, 46}, {42, 0}};
+  file("ORVADRV.SYS", "DISPLAY GS.DRV\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.full) + "/" + std::to_string(c.v));
+    Drvimage d(1);
+    d.section(0, "GS", uint16_t(c.v), 32, c.v > 0 ? c.v : 1);
+    file("GS.DRV", d.bytes());
+    pftestkeys("x");
+    const int16_t full = int16_t(c.full);
+    auto [st, out] = watch([full] { dvrdsys("\\orvadrv.sys", DVW_GS, full); });
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(out, std::string("Device Driver compatibility error in graphics screen functions\nERROR in file GS.DRV\n") +
+                       kFatal);
   }
 }
 

@@ -3,6 +3,8 @@
 // clock fixed), the key reads, the version lines and the extension rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "console/driver/driver.h"
@@ -66,9 +68,10 @@ TEST_F(Startup, LogoScreen) {
         uistart(&last, 20, &r1, &r2, &r3);
         uint64_t t0 = pfmillis();
         stlogo("Translate FutureNet Schematic To ORVA VRAX Format.", "4.00", "SOLVIK", "1985", "1985-1991");
-        // No key: two seconds of the clock passed (across the minute: 59 to 01).
+        // No key: exactly two seconds of the clock passed (across the
+        // minute: 59 to 01).
         uint64_t waited = pfmillis() - t0;
-        return waited >= 1000 && waited <= 2100 ? 0 : 5;
+        return waited == 2000 ? 0 : 5;
       },
       "", &st);
   EXPECT_EQ(st, 0);
@@ -100,6 +103,25 @@ TEST_F(Startup, LogoScreen) {
     else want += attrs(0x77, {});
   }
   EXPECT_EQ(d, want);
+}
+
+TEST_F(Startup, LogoWaitsExactlyTwoSecondsOfTheClock) {
+  // From second 30, and from 58 and 59 (the seconds wrap to 0 and 1).
+  file("none.txt", "");
+  for (const char* start : {"1990-01-05 15:07:30", "1990-01-05 15:07:58", "1990-01-05 15:07:59",
+                            "1990-01-05 23:59:59"}) {
+    SCOPED_TRACE(start);
+    Childrun r = runchild(dir.string(), {{"ORVA_CLOCK", start}, {"ORVA_KEYS", (dir / "none.txt").string()}}, [] {
+      uistart(nullptr, 20, nullptr, nullptr, nullptr);
+      const uint64_t t0 = pfmillis();
+      stlogo("T", "1", "N", "Y", "Y");
+      const uint64_t waited = pfmillis() - t0;
+      pffprintf(pfstdout(), "%llu\n", static_cast<unsigned long long>(waited));
+      return 0;
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2000\n");
+  }
 }
 
 TEST_F(Startup, KeyEndsTheLogoAndIsConsumed) {
@@ -164,16 +186,89 @@ TEST_F(Startup, MessageRowsAndPrompt) {
   EXPECT_EQ(get(dir / "RUN.LOG"), "old second\r\nold third\r\n" + hundred + "\r\n**** File not found\r\n\r\n");
 }
 
+TEST_F(Startup, MessageRowsClearTheRowsTheyDoNotWrite) {
+  // Each message row holds a text left of the message column, which stays,
+  // and an old message, which goes.
+  auto setup = [] {
+    int16_t last = 0, r1 = 0, r2 = 0, r3 = 0;
+    uistart(&last, 20, &r1, &r2, &r3);
+    for (int16_t row = 21; row <= 23; row++) {
+      tssetcur(row, 0);
+      tsputstr("left");
+      tssetcur(row, 20);
+      tsputstr("old message");
+    }
+  };
+  struct Case {
+    const char* what;
+    int (*body)();
+    const char* rows[3];  // rows 21 to 23 from column 20
+  };
+  static std::function<void()> prepare;
+  prepare = setup;
+  const Case cases[] = {
+      {"msshow1", [] { prepare(); msshow1(nullptr, "new"); return 0; }, {"new", "", ""}},
+      {"msshow2 with an empty second line", [] { prepare(); msshow2(nullptr, "new", ""); return 0; },
+       {"old message", "new", ""}},
+      {"msshow2", [] { prepare(); msshow2(nullptr, "one", "two"); return 0; }, {"old message", "one", "two"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string d = dumped(c.body);
+    std::string want;
+    for (int r = 0; r < 25; r++) {
+      if (r >= 21 && r <= 23) want += chars({{0, "left"}, {20, c.rows[r - 21]}});
+      else want += chars({});
+    }
+    EXPECT_EQ(d.substr(0, want.size()), want);
+  }
+}
+
+TEST_F(Startup, ErrorTitlesAndTheirDetailLines) {
+  struct Case {
+    int (*show)(Pfile*, const char*, void (*)(int));
+    const char* title;
+  };
+  const Case cases[] = {{msmemerr, "**** Memory Allocation Error"},
+                        {msdberr, "**** Database Error"},
+                        {mssyserr, "**** System Error"}};
+  auto [st, out] = watch([] { dvtxtini(); });
+  ASSERT_EQ(st, -1) << out;
+  mssetup(24, 20, nullptr, nullptr, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    static int code;
+    code = 0;
+    Pfile* log = pffopen("ERR.LOG", "w");
+    c.show(log, "at the table", [](int k) { code = k; });
+    pffclose(log);
+    EXPECT_EQ(code, 1);
+    const Pfscreen* s = pfscreen();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s->ch[22]), 80),
+              std::string(20, ' ') + c.title + std::string(60 - std::strlen(c.title), ' '));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s->ch[23]), 80),
+              std::string(20, ' ') + "     at the table" + std::string(43, ' '));
+    EXPECT_EQ(get(dir / "ERR.LOG"), std::string(c.title) + "\r\n     at the table\r\n");
+  }
+  // Without an exit routine the message is shown and the call returns.
+  EXPECT_EQ(mserror(nullptr, "Own Title", "detail", nullptr), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(pfscreen()->ch[22]) + 20, 14), "**** Own Title");
+}
+
 TEST_F(Startup, PromptLineOfUienterAndLongHighlightStopsAtTheEdge) {
   auto [st, out] = watch([] { dvtxtini(); });
   ASSERT_EQ(st, -1) << out;
   {
     uienter("name");
-    // "Enter name; Press [Return] to accept, [Esc] to quit": 51 visible, column 14.
+    // "Enter name; Press [Return] to accept, [Esc] to quit": 51 visible, column 14;
+    // "name", "[Return]" and "[Esc]" highlighted.
     const Pfscreen* s = pfscreen();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s->ch[24]) + 14, 10), "Enter name");
-    EXPECT_EQ(s->at[24][20], 0x0A);
-    EXPECT_EQ(s->at[24][24], 0x07);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s->ch[24]), 80),
+              std::string(14, ' ') + "Enter name; Press [Return] to accept, [Esc] to quit" + std::string(15, ' '));
+    for (int c = 0; c < 80; c++) {
+      const bool high = (c >= 20 && c <= 23) || (c >= 32 && c <= 39) || (c >= 52 && c <= 56);
+      EXPECT_EQ(s->at[24][c], high ? 0x0A : 0x07) << c;
+    }
     std::string longtext = std::string(70, 'x') + "^" + std::string(20, 'y');
     uihltext(longtext.c_str(), 3, 5, 0, 6);
     // The caret counts towards the edge: x to column 74, y from 75 to 78.

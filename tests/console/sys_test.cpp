@@ -4,6 +4,7 @@
 #include "console/sys/sys.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <set>
@@ -358,6 +359,39 @@ TEST_F(SysSearch, FilesAttributeListsFilesOnly) {
             (std::set<std::string>{"A.TXT", "C.TXT", "D.TXT", "F.DAT"}));
   names = all("*.TXT", SY_FNDFILES);
   EXPECT_EQ(names.size(), 3u);
+}
+
+TEST_F(SysSearch, FilesAttributeTakesHiddenSystemAndReadOnlyFiles) {
+  // Hidden: a name beginning with a dot; system: neither a file nor a
+  // directory (a pipe); read-only: no owner write bit.
+  put(dir / ".HID", "h");
+  ASSERT_EQ(mkfifo((dir / "SYS.FIF").c_str(), 0644), 0);
+  put(dir / "RO.TXT", "r");
+  fs::permissions(dir / "RO.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  int attr = 0;
+  ASSERT_EQ(pfgetattr("RO.TXT", &attr), 0);
+  ASSERT_TRUE(attr & PFA_RDONLY);
+  ASSERT_EQ(pfgetattr(".HID", &attr), 0);
+  ASSERT_TRUE(attr & PFA_HIDDEN);
+  ASSERT_EQ(pfgetattr("SYS.FIF", &attr), 0);
+  ASSERT_TRUE(attr & PFA_SYSTEM);
+  std::vector<std::string> names = all("*.*", SY_FNDFILES);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+            (std::set<std::string>{".HID", "A.TXT", "C.TXT", "D.TXT", "F.DAT", "RO.TXT", "SYS.FIF"}));
+}
+
+TEST_F(SysSearch, OtherDosErrorsKeepTheirCode) {
+  // A missing directory is error 3, not the 2 of no match.
+  char buf[64];
+  for (int attr : {int(SY_FNDFILES), int(SY_FNDDIRS)}) {
+    pfseterrno(0);
+    EXPECT_EQ(syfndfst("NODIR\\*.*", attr, sizeof buf, buf), 0) << attr;
+    EXPECT_EQ(pferrno(), 3) << attr;
+    syfndend();
+  }
+  pfseterrno(0);
+  EXPECT_EQ(syfndfst("A.TXT\\*.*", SY_FNDFILES, sizeof buf, buf), 0);
+  EXPECT_EQ(pferrno(), 3);
 }
 
 TEST_F(SysSearch, DirectoryAttributeSkipsFiles) {

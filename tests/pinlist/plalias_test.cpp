@@ -112,6 +112,58 @@ TEST_F(Plalias, NoReservedCharacterInAnyNamingForm) {
   EXPECT_EQ(net("", "***{ABCD}"), "**(ABCD)");
 }
 
+TEST_F(Plalias, BusPlusSignalOfEightStandsOfNineIsAliased) {
+  EXPECT_EQ(net("ABC", "WXYZ"), "ABC$WXYZ");   // 3 + 1 + 4 = 8
+  EXPECT_EQ(net("ABCD", "WXYZ"), "BB000000");  // 9
+  EXPECT_EQ(net("ABCDEF", "X"), "ABCDEF$X");   // 8
+  EXPECT_EQ(net("ABCDEFG", "X"), "BB01$00X");  // 9, a short signal
+  EXPECT_EQ(aliases(), crlf("BUSS = ABCD   SIGNAL = WXYZ   ALIAS = BB000000\n"
+                            "BUSS = ABCDEFG   SIGNAL = X   ALIAS = BB01$00X\n"));
+}
+
+TEST_F(Plalias, BusAndSignalBothWithReservedCharacters) {
+  // Each pin carrying the names gives its lines, the bus's first.
+  EXPECT_EQ(net("A{", "}1"), "A($)1");
+  EXPECT_EQ(net("A{", "}1"), "A($)1");
+  EXPECT_EQ(aliases(), crlf("BUSNAME = A{  ALIASNAME = A(\nSIGNAL = }1  ALIASNAME = )1\n"
+                            "BUSNAME = A{  ALIASNAME = A(\nSIGNAL = }1  ALIASNAME = )1\n"));
+  EXPECT_EQ(logtext(), crlf("**** SPECIAL CHARACTER ALIASING\n     See X.ALS for changes\n"));
+}
+
+TEST_F(Plalias, ShortenedBusNameRecordsItsSubstitutionOncePerPin) {
+  // Registration writes the alias line with the substituted name and no
+  // substitution line; the writer's naming of each pin then gives one.
+  reg("ADDRESS", "{1}");
+  EXPECT_EQ(aliases(), crlf("BUSS = ADDRESS   SIGNAL = {1}   ALIAS = BB00$(1)\n"));
+  for (int pin = 0; pin < 2; pin++) {
+    char b[] = "ADDRESS", sg[] = "{1}";
+    std::string n;
+    plnetnam(b, sg, &n);
+    EXPECT_EQ(n, "BB00$(1)");
+  }
+  EXPECT_EQ(aliases(), crlf("BUSS = ADDRESS   SIGNAL = {1}   ALIAS = BB00$(1)\n"
+                            "SIGNAL = {1}  ALIASNAME = (1)\nSIGNAL = {1}  ALIASNAME = (1)\n"));
+  EXPECT_EQ(logtext(), crlf("**** BUS/SIGNAL ALIASING\n     See X.ALS for changes\n"
+                            "**** SPECIAL CHARACTER ALIASING\n     See X.ALS for changes\n"));
+}
+
+TEST_F(Plalias, BusNameOfFortyOrMoreIsNotRegistered) {
+  // 39 characters fit a bus slot; 40 and more are refused and name no net.
+  for (size_t len : {39u, 40u, 60u}) {
+    plreset();
+    char b[64], sg[] = "1";
+    std::memset(b, 'B', len);
+    b[len] = '\0';
+    plalias(b, sg);
+    std::string n;
+    plnetnam(b, sg, &n);
+    EXPECT_EQ(n, len < 40 ? "BB00$001" : "?") << len;
+    int used = 0;
+    for (const Plbus& bus : plbuses) used += bus.name[0] ? 1 : 0;
+    EXPECT_EQ(used, len < 40 ? 1 : 0) << len;
+  }
+}
+
 TEST_F(Plalias, ChangedSubstituteHoldsForTheProgram) {
   plsubtab[plsubidx('}')].subst = '>';
   EXPECT_EQ(net("", "{X}"), "(X>");
