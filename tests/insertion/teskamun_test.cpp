@@ -364,5 +364,76 @@ TEST_F(Teskamun, EscapeAbortsAndKeepsAFileNotWritten) {
   EXPECT_EQ(get("BOARD.INS"), "kept");
 }
 
+TEST_F(Teskamun, APartThatFailsToLoadWritesNoListing) {
+  Aiboard b(0, 0);
+  const int d = b.def("BAD.PRT", 2);
+  b.cmp(d, 0, 0, 10, 10, 0, "X1");
+  b.cmp(d, 20, 0, 30, 10, 0, "X2");
+  putboard("E.PCB", b);
+  put("BAD.PRT", "not a part file");
+  const Airun r = run({"e"});
+  // No listing for the caller of a command-line run: a failure.
+  EXPECT_EQ(r.status, 255);
+  EXPECT_FALSE(has("E.INS"));
+  EXPECT_NE(r.out.find("** Error condition detected when loading BAD.PRT\n"
+                       "** Error condition detected when loading BAD.PRT\n"
+                       "\n** Failed to generate ASCII listing\n** Check TESKAMUN.LOG file\n"),
+            std::string::npos)
+      << r.out;
+  const std::string log = get("TESKAMUN.LOG");
+  EXPECT_NE(log.find(crlf("BAD.PRT\n\n** Failed to generate ASCII listing\n")), std::string::npos) << log;
+  EXPECT_EQ(log.find("Check TESKAMUN.LOG"), std::string::npos);
+}
+
+TEST_F(Teskamun, LogAndOutputThatCannotBeWritten) {
+  putboard("BOARD.PCB", boarda());
+  // The log cannot be opened.
+  fs::create_directory(work() / "TESKAMUN.LOG");
+  Airun r = run({"board"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find("** Failed to open Log File\n   Press Any Key To Exit\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(has("BOARD.INS"));
+  fs::remove(work() / "TESKAMUN.LOG");
+  // The log on a full disk.
+  fs::create_symlink("/dev/full", work() / "TESKAMUN.LOG");
+  r = run({"board"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("**** Disk is Full -- Program Terminated \n"), std::string::npos) << r.out;
+  EXPECT_FALSE(has("BOARD.INS"));
+  fs::remove(work() / "TESKAMUN.LOG");
+  // The insertion file cannot be created: a failure, nothing deleted.
+  fs::create_directory(work() / "BOARD.INS");
+  r = run({"board"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find("** Failed to open output file BOARD.INS\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_directory(work() / "BOARD.INS"));
+}
+
+TEST_F(Teskamun, WideCentresAndPinNamesThatAreNoNumbers) {
+  Aiboard b(0, 0);
+  const int d = b.def("BIG", 2);
+  // The box centre of corners beyond 16383 computed wide: (32350, -32350).
+  b.cmp(d, 32000, -32700, 32700, -32000, 0, "W1");
+  putboard("W.PCB", b);
+  ASSERT_EQ(run({"w"}).status, 0);
+  EXPECT_NE(get("W.INS").find(crlf("      W1   32350  -32350     0       BIG\n")), std::string::npos) << get("W.INS");
+  // Pin 1 mode, bit 2 clear: numbers before other names, those by bytes.
+  Aiboard p(0, 0);
+  const int m = p.def("MIX", 2);
+  const int c = p.cmp(m, 0, 0, 100, 100, 0, "M1");
+  p.pin(c, "X", 1, 1);
+  p.pin(c, "12", 2, 2);
+  p.pin(c, "+7", 3, 3);
+  const int c2 = p.cmp(m, 0, 0, 100, 100, 0, "M2");
+  p.pin(c2, "X", 1, 1);
+  p.pin(c2, "B", 2, 2);
+  putboard("P.PCB", p);
+  put("TESKAMUN.CFG", "TESKAMUN-CFG 400\nCurrent . . P N D\n. . . .\n. . .");
+  ASSERT_EQ(run({"p"}).status, 0);
+  EXPECT_NE(get("P.INS").find(crlf("      M1       3       3     0       MIX\n      M2       2       2     0       MIX\n")),
+            std::string::npos)
+      << get("P.INS");
+}
+
 }  // namespace
 }  // namespace aitest
