@@ -105,7 +105,7 @@ bool ldtoolong(const std::string& name) {
 // True when two names name the same file (as written, or on the host).
 bool ldsame(const char* a, const char* b) {
   if (std::strcmp(a, b) == 0) return true;
-  return pfresolve(a) == pfresolve(b);
+  return pfsamefile(a, b);
 }
 
 int ldrelout() {
