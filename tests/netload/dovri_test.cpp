@@ -98,5 +98,51 @@ TEST_F(Dovri, CompilesANetListIntoTheLogAndTheFourReports) {
   }
 }
 
+
+TEST_F(Dovri, ComponentsOfTheStartingBoardArePreplacedAndItsNetsDeleted) {
+  fixsave(fixwrite103(fixsample()), (work() / "SAMPLE.PKG").string());
+  put("NET.ALT",
+      "BOARD SAMPLE;\n"
+      "PARTS\n"
+      "R0805 = R3;\n"
+      "NETS\n"
+      "GND = R1/1 R3/1;\n"
+      "R2/2 R3/2;\n");
+  const Runres r = run({"net", "-o", "*", "a.rp1"});
+  EXPECT_EQ(r.out, kBanner +
+                       "Setting database environment.\n\nCompiling the ASCII Net List...\n"
+                       "\n** SAMPLE.PKG already has nets! Nets are deleted.\n\n"
+                       "Generating report files ...\n\nNo errors in ASCII net list ...\n");
+  const std::string rp1 = get("A.RP1");
+  EXPECT_EQ(rp1.substr(rp1.find("\r\n\r\n  R1")), crlf("\n\n  R1          R0805       ( preplaced )\n\n"
+                                                      "         1    GND           01  \n"
+                                                      "\n\n  R2          R0805       ( preplaced )\n\n"
+                                                      "         2    UN001000      01  \n"
+                                                      "\n\n  R3          R0805.PRT\n\n"
+                                                      "         1    GND           01  \n"
+                                                      "         2    UN001000      01  \n"));
+}
+
+TEST_F(Dovri, SheetListsWrapAtColumn79) {
+  putboard("START.PKG");
+  std::string text = "BOARD START;\n";
+  for (int i = 1; i <= 7; i++) {
+    const std::string n = std::to_string(i);
+    text += "SHEET SHEET00" + n + ";\nPARTS\nDIP = U" + n + ";\nNETS\nCLK = U" + n + "/1;\nENDSHEET;\n";
+  }
+  put("NET.ALT", text);
+  run({"net", "-o", "*", "a", "*", "a"});
+  const std::string rp3 = get("A.RP3");
+  EXPECT_EQ(rp3.substr(rp3.find("\r\n\r\n  CLK")),
+            crlf("\n\n  CLK                 SHEET001, SHEET002, SHEET003, SHEET004, SHEET005, \n" +
+                 std::string(22, ' ') + "SHEET006, SHEET007\n\n" +
+                 "       U1/1\n       U2/1\n       U3/1\n       U4/1\n       U5/1\n       U6/1\n       U7/1\n"));
+  const std::string rp1 = get("A.RP1");
+  const std::string u1 = crlf("\n\n  U1          DIP.PRT\n\n"
+                              "         1    CLK           SHEET001  SHEET002  SHEET003  SHEET004  SHEET005  \n" +
+                              std::string(28, ' ') + "SHEET006  SHEET007  \n");
+  EXPECT_EQ(rp1.substr(rp1.find("\r\n\r\n  U1"), u1.size()), u1);
+}
+
 }  // namespace
 }  // namespace dvtest
