@@ -46,6 +46,9 @@ std::string pfroot();
 // last '\', '/' or ':'), or null when that component has none; extension
 // rules (adding a default, replacing one) look only there.
 const char* pfextpos(const char* name);
+// True when two DOS names name the same file: the same host file when both
+// exist, else the same resolved path ("." components aside).
+bool pfsamefile(const char* a, const char* b);
 
 // ---- file handles ----------------------------------------------------------
 // Access modes of pfopen (the low two bits of the DOS open mode).

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Compiles the shipped DOVRI sample: installs what a fresh Debian machine
+# lacks, builds the program, then runs DOVRI from the command line on a copy
+# of samples/dovri and prints the log and the reports it wrote.
+#   bash scripts/sample-dovri.sh [work-dir]
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="$top/build"
+work="${1:-$(mktemp -d)}"
+
+need=()
+command -v cmake >/dev/null 2>&1 || need+=(cmake)
+command -v g++ >/dev/null 2>&1 || need+=(g++)
+command -v make >/dev/null 2>&1 || need+=(make)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}"
+fi
+
+jobs="$(nproc 2>/dev/null || echo 4)"
+cmake -S "$top" -B "$build" -DORVA_TESTS=OFF -DORVA_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target dovri >/dev/null
+
+mkdir -p "$work"
+cp -r "$top/samples/dovri/." "$work/"
+cd "$work"
+ORVA_ROOT="$work" "$build/dovri" demo -o '*' demo demo demo demo
+for f in DOVRI.LOG DEMO.RP1 DEMO.RP2 DEMO.RP3 DEMO.RP4; do
+  [ -f "$f" ] && { echo "==== $work/$f"; tr -d '\r' < "$f"; }
+done

@@ -1,0 +1,49 @@
+// The interactive run of dovri: the file-name menu, a compile from it, the
+// next pass, and ESC.
+#include "dvfixture.h"
+
+namespace dvtest {
+namespace {
+
+class Menu : public Dovrirun {};
+
+TEST_F(Menu, NamesFromTheMenuCompileAndTheMenuComesAgain) {
+  putdrivers();
+  putboard("START.PKG");
+  put("NET.ALT", "BOARD START;\nPARTS\nDIP14 = U1 U2;\nNETS\nGND = U1/7 U2/7;\n");
+  // The compile's ESC checkpoints poll the keyboard; each <Wait> answers one
+  // poll with "no key", so the last ESC reaches the menu of the next pass.
+  std::string wait;
+  for (int i = 0; i < 300; i++) wait += "<Wait>";
+  const Runres r = run({"-q"}, "net<Enter><Esc><Esc><Enter><Esc><Esc><Enter>" + wait + "<Esc>");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has("NET.RP1"));
+  EXPECT_FALSE(has("NET.RP2"));
+  EXPECT_FALSE(has("NET.RP3"));
+  EXPECT_TRUE(has("NET.RP4"));
+  EXPECT_FALSE(has("NET.PKG"));
+  EXPECT_EQ(get("DOVRI.LOG"), crlf(loghead() +
+                                   "Setting database environment.\n"
+                                   "\n\n"
+                                   "Compiling the ASCII Net List...\n"
+                                   "Generating report files ...\n"
+                                   "\n\n"
+                                   "No errors in ASCII net list ...\n"));
+  // The screen is cleared at the end.
+  EXPECT_EQ(r.dump.substr(0, 80), std::string(80, ' '));
+}
+
+TEST_F(Menu, EscAtTheFirstPromptEndsTheProgram) {
+  putdrivers();
+  const Runres r = run({"-q"}, "<Esc>");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(get("DOVRI.LOG"), crlf(loghead() + "Setting database environment.\n"));
+}
+
+TEST_F(Menu, AMissingDriverFileIsAFatalDriverError) {
+  const Runres r = run({"-q"}, "x");
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
+}  // namespace dvtest
