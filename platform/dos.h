@@ -47,6 +47,11 @@ std::string pfroot();
 // rules (adding a default, replacing one) look only there.
 const char* pfextpos(const char* name);
 
+// Whether two DOS names reach one file: the same existing file (through any
+// spelling, link or path), or, when either does not exist yet, the same
+// resolved path once "." and ".." are taken out.
+bool pfsamefile(const char* a, const char* b);
+
 // ---- file handles ----------------------------------------------------------
 // Access modes of pfopen (the low two bits of the DOS open mode).
 enum : int { PF_READ = 0, PF_WRITE = 1, PF_RDWR = 2 };
