@@ -300,5 +300,52 @@ TEST_F(Breskan, PlotFileDrawsEachToolInDrillingOrder) {
   EXPECT_EQ(get("B.PLT"), want);
 }
 
+
+// More holes in one tool than the clustering sorts: the clustered ordering
+// fails, the second call orders without clustering, and the unsorted file
+// becomes the drill file.
+TEST_F(Breskan, ToolBeyondTheClusteringFallsBackToTheUnsortedFile) {
+  Fixboard b = drboard(1, 7, 0, 0);
+  const int d = fixnewdef(b);
+  const int c = fixnewcmp(b, d, 0, 0, 0, 0);
+  std::string body;
+  for (int i = 0; i < 5001; i++) {
+    fixnewpin(b, c, "P", i % 71, i / 71, 1, 0);
+    body += "X" + std::string(6 - std::to_string(i % 71).size(), '0') + std::to_string(i % 71) + "Y" +
+            std::string(6 - std::to_string(i / 71).size(), '0') + std::to_string(i / 71) + "\n";
+  }
+  board("B.PCB", b);
+  put("BRESKAN.TBL", tblfile({{1, 1, 0.02f}}));
+  const Runres r = run({"b"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\n** BRESKAN Unsorted Output File is unsorted.\n\n** Warning: Check BRESKAN.ERR file.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(get("B.DRL"), crlf(drlhead("B.PCB", "B.DRL") + "/DBGRID 1\n/DBUNIT 7\nM71\nT1C0.020\n" + body + "M30\n"));
+  EXPECT_NE(get("BRESKAN.ERR").find(crlf("error message    : >> MEMORY ALLOCATION ERROR \nfailure location : >> DRSRTPTS \n\n")),
+            std::string::npos);
+  EXPECT_NE(get("BRESKAN.ERR").find(crlf("error message    : >> DRPTORDR FAILED >>RENAMED DRU TO DRL \n"
+                                         "failure location : >> DRBATINP \n\n")),
+            std::string::npos);
+  // The report of the second call: one line, not one per call.
+  const std::string mfg = get("B.MFG");
+  EXPECT_EQ(mfg.find("   1     5001"), mfg.rfind("   1     5001"));
+  EXPECT_FALSE(has("B.DRU"));
+}
+
+TEST_F(Breskan, FullDiskDeletesTheUnsortedFileAndTheReport) {
+  board("B.PCB", mixed());
+  put("BRESKAN.TBL", tblfile(kMixedTools));
+  fs::create_symlink("/dev/full", work() / "B.DRU");
+  const Runres r = run({"b"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\nDISK IS FULL!!!\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n** BRESKAN Unsorted Output File is incomplete.\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\n** Insufficient disk space, execution aborted.\n"), std::string::npos);
+  EXPECT_FALSE(fs::is_symlink(work() / "B.DRU"));
+  EXPECT_FALSE(has("B.MFG"));
+  EXPECT_FALSE(has("B.DRL"));
+}
+
 }  // namespace
 }  // namespace drtest
