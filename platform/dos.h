@@ -46,8 +46,9 @@ std::string pfroot();
 // last '\', '/' or ':'), or null when that component has none; extension
 // rules (adding a default, replacing one) look only there.
 const char* pfextpos(const char* name);
-// True when two DOS names name the same file: the same host file when both
-// exist, else the same resolved path ("." components aside).
+// Whether two DOS names reach one file: the same existing file (through any
+// spelling, link or path), or, when either does not exist yet, the same
+// resolved path once "." and ".." are taken out.
 bool pfsamefile(const char* a, const char* b);
 
 // ---- file handles ----------------------------------------------------------
