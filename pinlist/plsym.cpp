@@ -85,6 +85,7 @@ Plinst* plnewins(Plpart* part, const char* ref) {
   if (!in) plnomem();
   plstrncp(in->ref, ref, PLREFSZ);
   in->next = part->inst;
+  if (in->next) in->next->prev = in;
   part->inst = in;
   plidxins(part, in);
   return in;
@@ -148,18 +149,17 @@ void plsymfre(Pltok* toks, const char* tag) {
 }  // namespace
 
 void pldrop(Plpart* part, Plinst* inst) {
-  for (Plinst** pp = &part->inst; *pp; pp = &(*pp)->next) {
-    if (*pp != inst) continue;
-    *pp = inst->next;
-    plunxins(part, inst);
-    for (Plpin* p = inst->first; p;) {
-      Plpin* n = p->next;
-      syfree(p);
-      p = n;
-    }
-    syfree(inst);
-    return;
+  if (!inst || (inst->prev ? inst->prev->next != inst : part->inst != inst)) return;  // not of this part
+  if (inst->prev) inst->prev->next = inst->next;
+  else part->inst = inst->next;
+  if (inst->next) inst->next->prev = inst->prev;
+  plunxins(part, inst);
+  for (Plpin* p = inst->first; p;) {
+    Plpin* n = p->next;
+    syfree(p);
+    p = n;
   }
+  syfree(inst);
 }
 
 int SYM() {

@@ -91,6 +91,7 @@ struct Plinst {     // component instance
   Plpin* first;        // its pins in the order read
   Plpin* last;         // the last of them, where the next is appended
   Plinst* next;        // next instance of the part
+  Plinst* prev;        // the one before it (null for the first), to unlink it at once
 };
 struct Plpart {     // part entry
   int16_t section;     // 0 PARTS, 1 DEFAULTS or made for a part type

@@ -96,6 +96,24 @@ TEST_F(Plsym, ADroppedInstanceIsMadeAnewByALaterGate) {
   EXPECT_EQ(p->inst->next, nullptr);
   EXPECT_EQ(logtext(), crlf("**** Illegal pin name for (7400)\n     Component not processed\n"
                             "**** Invalid common pin (1) for U1\n\n"));
+  // Instances dropped from the tail, the middle and the head of the part's
+  // list; the others keep their order (newest first).
+  ASSERT_EQ(readpins("(SYM,G\nDATA,2,R1\nDATA,3,7400\nPIN,,A,,,,1\n)\n"
+                     "(SYM,G\nDATA,2,R2\nDATA,3,7400\nPIN,,A,,,,1\n)\n"
+                     "(SYM,G\nDATA,2,R3\nDATA,3,7400\nPIN,,A,,,,1\n)\n"
+                     "(SYM,G\nDATA,2,R4\nDATA,3,7400\nPIN,,A,,,,1\n)\n"
+                     "(SYM,G\nDATA,2,R1\nDATA,3,7400\nPIN,,B,,,,\n)\n"
+                     "(SYM,G\nDATA,2,R3\nDATA,3,7400\nPIN,,B,,,,\n)\n"
+                     "(SYM,G\nDATA,2,R4\nDATA,3,7400\nPIN,,B,,,,\n)\n"
+                     "(SYM,G\nDATA,2,R5\nDATA,3,7400\nPIN,,A,,,,1\n)\n"),
+            0);
+  std::vector<std::string> refs;
+  for (const Plinst* in = find("7400")->inst; in; in = in->next) {
+    refs.push_back(in->ref);
+    EXPECT_EQ(in->next ? in->next->prev : nullptr, in->next ? in : nullptr);
+  }
+  EXPECT_EQ(refs, (std::vector<std::string>{"R5", "R2", "U1"}));
+  EXPECT_EQ(find("7400")->inst->prev, nullptr);
   // A new translation finds nothing of the last one.
   plreset();
   ASSERT_EQ(readpins("(SYM,G\nDATA,2,U1A\nDATA,3,7400\nPIN,,G,,,,2\n)\n"), 0);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "pftmp.h"
+#include "tests/console/child.h"
 
 using Pfstream = Pftmp;
 
@@ -155,4 +156,23 @@ TEST_F(Pfstream, StandardStreamsKeepHostLineEnds) {
   EXPECT_EQ(pfwrite(1, "c\n", 2, &put), DOSE_OK);  // handle 1 shares the stream
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb\nc\n");
   EXPECT_EQ(pfgetc(pfstdout()), -1);
+}
+
+TEST_F(Pfstream, StandardInputIsATextStreamReadOnlyAsFarAsAsked) {
+  // CR LF and LF lines, Ctrl-Z ends the stream; a line read leaves what
+  // follows it on the host's standard input.
+  put("IN.TXT", std::string("ab\r\ncd\nrest\x1Atail", 16));
+  const drvtest::Childrun r = drvtest::runchild(
+      root.string(), {},
+      [] {
+        char line[16];
+        if (!pffgets(line, sizeof line, pfstdin()) || std::string(line) != "ab\n") return 5;
+        char raw[4] = {};
+        if (read(0, raw, 3) != 3 || std::string(raw) != "cd\n") return 6;
+        if (!pffgets(line, sizeof line, pfstdin()) || std::string(line) != "rest") return 7;
+        if (pffgets(line, sizeof line, pfstdin()) || !pffeof(pfstdin())) return 8;
+        return pfputc('x', pfstdin()) == -1 ? 0 : 9;
+      },
+      (root / "IN.TXT").string());
+  EXPECT_EQ(r.status, 0) << r.err;
 }
