@@ -251,6 +251,26 @@ TEST_F(Contboard, OldContPicturesGoAndARunTwiceGivesTheSame) {
   dminit(DBTYPLAY);
 }
 
+TEST_F(Contboard, SkippedNetsDoNotAdvanceTheCounter) {
+  const int16_t thru = def("DIP.PRT", 0);
+  for (const char* name : {"A", "GND", "B"}) {
+    const int16_t n = bbnet(name);
+    bbpin(cmp(thru, "U1"), "1", 0, 0, n);
+    bbpin(cmp(thru, "U2"), "1", 70, 0, n);
+  }
+  save();
+  // Only the form with the point skips a net; the part name form does not.
+  put("KRAVO.IGN", "GND.\nB.\nA.PRT\n");
+  put("BOARD.DRC", "");
+  drvtest::Childrun r = run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(get("BOARD.DRC"), crlf(std::string(HEAD) +
+                                   "A         U1        1    0      0      U2        1    70     0      \n"
+                                   "\n SKIPPING net      2) netname:  GND\n"
+                                   "\n SKIPPING net      2) netname:  B\n"
+                                   "\n\n    Total Number of Disjoint Subnets:  1\n"));
+}
+
 TEST_F(Contboard, LongNetsAreChained) {
   // Three joined-pin parts of 34 pins each: 102 pins, so the links chain the
   // first pins of the renumbered subnets instead of a spanning tree.
