@@ -237,6 +237,7 @@ TEST_F(Contboard, OldContPicturesGoAndARunTwiceGivesTheSame) {
   const int16_t n = bbnet("N1");
   bbpin(cmp(thru, "U1"), "1", 0, 0, n);
   bbpin(cmp(thru, "U2"), "1", 70, 0, n);
+  bbpin(cmp(thru, "U3"), "1", 0, 50, n);
   save();
   put("BOARD.DRC", "");
   for (int pass = 0; pass < 2; ++pass) {
@@ -245,7 +246,7 @@ TEST_F(Contboard, OldContPicturesGoAndARunTwiceGivesTheSame) {
     ASSERT_EQ(r.status, 0) << r.err;
     int color = 0;
     const auto pics = contpics(&color);
-    EXPECT_EQ(pics, (std::map<std::string, std::multiset<Link>>{{"N1", {{0, 0, 70, 0}}}}));
+    EXPECT_EQ(pics, (std::map<std::string, std::multiset<Link>>{{"N1", {{0, 0, 0, 50}, {0, 0, 70, 0}}}}));
     EXPECT_EQ(dmend(), 0);
   }
   dminit(DBTYPLAY);
