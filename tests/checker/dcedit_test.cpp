@@ -227,6 +227,27 @@ TEST_F(Editors, LayerDeletedWithoutQuestionAndPassDeleted) {
   EXPECT_EQ(ondisk(), std::string(ORVA) + "P PASS_1 [orva] PADCOM\n");
 }
 
+TEST_F(Editors, FullListsHaveNoEmptyRow) {
+  // 15 sets: Up from the first row reaches the 15th set, not an empty row;
+  // it is renamed, and Return there leaves the list.
+  std::string rul = "( KravoRules ( RulesSets ";
+  for (int k = 1; k <= 15; ++k) rul += "( S" + std::to_string(k) + " ) ";
+  rul += ") )\n";
+  file("kravo.rul", rul);
+  // A pass of 10 layers: Up from the rules-set row reaches the 10th layer.
+  std::string cfg = "( KravoConfig ( Passes ( P1 ( RulesSet S1 ) ( Layers";
+  for (int k = 1; k <= 10; ++k) cfg += " L" + std::to_string(k);
+  cfg += " ) ) ) )\n";
+  file("kravo.cfg", cfg);
+  fieldtest::Scripted r = session("<Up>last<Ret>y<Ret>", dcrledit);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("R S14 u0 0 0 0 0 0 0 0 0 0\nR last u0"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("S15"), std::string::npos);
+  fieldtest::Scripted v = session("<Ret><Up>zz<Ret><Esc>n<Ret>", dcpsedit);
+  EXPECT_EQ(v.status, 0) << v.err;
+  EXPECT_NE(v.out.find("L8 L9 ZZ\n"), std::string::npos) << v.out;
+}
+
 TEST_F(Editors, MoreRulesSetsThanTheSelectorHolds) {
   // 17 sets; the pass's set is the first. Backspace steps back from the
   // first option to the last one offered, the 16th, and it is taken.
