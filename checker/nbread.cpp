@@ -104,7 +104,8 @@ int nblayidx(const char* name) {
 }
 
 int nbclrnet(Netrec* net, int layer) {
-  for (;;) {
+  // Each round removes one block, so there are never more rounds than blocks.
+  for (int32_t round = 0; round <= dmtctl[DMBLK].used; ++round) {
     int lay = layer, count = 0;
     Pelword* words = nullptr;
     const int rc = dm1snpic(net, DMDIRLYR, &lay, &count, &words);
@@ -112,6 +113,7 @@ int nbclrnet(Netrec* net, int layer) {
     if (rc != 0) return NB_PICWALK;
     if (dmdelnpb(net, words) != 0) return NB_PICDEL;
   }
+  return NB_PICDEL;
 }
 
 int nbclrlay(int layer) {

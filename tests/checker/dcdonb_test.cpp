@@ -237,6 +237,7 @@ TEST_F(Contboard, OldContPicturesGoAndARunTwiceGivesTheSame) {
   const int16_t n = bbnet("N1");
   bbpin(cmp(thru, "U1"), "1", 0, 0, n);
   bbpin(cmp(thru, "U2"), "1", 70, 0, n);
+  bbpin(cmp(thru, "U3"), "1", 0, 50, n);
   save();
   put("BOARD.DRC", "");
   for (int pass = 0; pass < 2; ++pass) {
@@ -245,10 +246,30 @@ TEST_F(Contboard, OldContPicturesGoAndARunTwiceGivesTheSame) {
     ASSERT_EQ(r.status, 0) << r.err;
     int color = 0;
     const auto pics = contpics(&color);
-    EXPECT_EQ(pics, (std::map<std::string, std::multiset<Link>>{{"N1", {{0, 0, 70, 0}}}}));
+    EXPECT_EQ(pics, (std::map<std::string, std::multiset<Link>>{{"N1", {{0, 0, 0, 50}, {0, 0, 70, 0}}}}));
     EXPECT_EQ(dmend(), 0);
   }
   dminit(DBTYPLAY);
+}
+
+TEST_F(Contboard, SkippedNetsDoNotAdvanceTheCounter) {
+  const int16_t thru = def("DIP.PRT", 0);
+  for (const char* name : {"A", "GND", "B"}) {
+    const int16_t n = bbnet(name);
+    bbpin(cmp(thru, "U1"), "1", 0, 0, n);
+    bbpin(cmp(thru, "U2"), "1", 70, 0, n);
+  }
+  save();
+  // Only the form with the point skips a net; the part name form does not.
+  put("KRAVO.IGN", "GND.\nB.\nA.PRT\n");
+  put("BOARD.DRC", "");
+  drvtest::Childrun r = run();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(get("BOARD.DRC"), crlf(std::string(HEAD) +
+                                   "A         U1        1    0      0      U2        1    70     0      \n"
+                                   "\n SKIPPING net      2) netname:  GND\n"
+                                   "\n SKIPPING net      2) netname:  B\n"
+                                   "\n\n    Total Number of Disjoint Subnets:  1\n"));
 }
 
 TEST_F(Contboard, LongNetsAreChained) {
