@@ -464,5 +464,25 @@ TEST_F(Teskamun, ManyPartsPlacedFromALibraryInOneWalk) {
   EXPECT_NE(ins.find(crlf(want)), std::string::npos) << ins.substr(0, 2000);
 }
 
+TEST_F(Teskamun, ALibraryOfAnotherFormatLeavesTheBoardsDefinition) {
+  Aiboard b(0, 0);
+  const int d = b.def("R0805", 8, 1);
+  b.cmp(d, 0, 0, 10, 20, 0, "U1");
+  b.cmp(d, 0, 0, 10, 20, 0, "U2");
+  putboard("M.PCB", b);
+  put("L.PLB", "not a library");
+  put("TESKAMUN.CFG", "TESKAMUN-CFG 400\nCurrent . . C N D\n. . . .\nL . .");
+  const Airun r = run({"m"});
+  EXPECT_EQ(r.status, 0);
+  // One message per component, and the box centres of the board.
+  EXPECT_NE(r.out.find("** library L.PLB has an incompatible database format\n"
+                       "** library L.PLB has an incompatible database format\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(get("M.INS").find(crlf("$SMD-TOP\n      U1       5      10     0     R0805\n"
+                                   "      U2       5      10     0     R0805\n$SMD-BOTTOM\n")),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace aitest
