@@ -201,7 +201,6 @@ int aisetup() {
   if (ai.ins) pffclose(ai.ins);
   ai.ins = nullptr;
   aikeys.clear();
-  aikeytbl = false;
   const int16_t u = aic.sect.units;
   if (std::strcmp(aicfg.format, "E") == 0 && u == 7) {
     aic.convmode = 2;
@@ -540,7 +539,6 @@ void aifree() {
   aic.comps.clear();
   aic.sect = Aisect{};
   aikeys.clear();
-  aikeytbl = false;
   aic.targets.clear();
   aic.partfile.clear();
   aic.libhit.clear();

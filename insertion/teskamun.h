@@ -96,7 +96,6 @@ struct Aikeywd {
 };
 enum : int { AIKEYMAX = 200 };
 extern std::vector<Aikeywd> aikeys;  // the run's keyword list in reading order
-extern bool aikeytbl;                // the keyword table is taken
 
 void aidefcfg();
 int airdcfg();
