@@ -22,7 +22,6 @@
 
 Aisetup aicfg;
 std::vector<Aikeywd> aikeys;
-bool aikeytbl = false;
 
 namespace {
 
@@ -417,10 +416,8 @@ int aikeyfil(const char* key1) {
 
 int aikeywds() {
   aikeys.clear();
-  aikeytbl = false;
   if (std::strcmp(aicfg.key[0], ".") == 0) return 0;
   aikeys.reserve(AIKEYMAX);
-  aikeytbl = true;
   if (aicfg.key[0][0] == '@') return aikeyfil(aicfg.key[0]);
   for (const auto& k : aicfg.key) {
     if (std::strcmp(k, ".") == 0) continue;

@@ -195,10 +195,12 @@ int aisetup() {
   aic.comps.clear();
   aic.comps.reserve(static_cast<size_t>(aic.ncmp > 1 ? aic.ncmp - 1 : 0));
   aic.targets.clear();
+  aic.partfile.clear();
+  aic.libhit.clear();
   ai.errcnt = 0;
+  if (ai.ins) pffclose(ai.ins);
   ai.ins = nullptr;
   aikeys.clear();
-  aikeytbl = false;
   const int16_t u = aic.sect.units;
   if (std::strcmp(aicfg.format, "E") == 0 && u == 7) {
     aic.convmode = 2;
@@ -316,11 +318,24 @@ int aigeom(const Cmprec* c, Aigeo* g) {
   char path[120];
   std::snprintf(path, sizeof path, "%s", g->type);
   const char* lib = nullptr;
-  bool source = aifndprt(path, sizeof path) == 0;
+  auto pf = aic.partfile.find(g->type);
+  if (pf == aic.partfile.end()) {
+    const std::string found = aifndprt(path, sizeof path) == 0 ? path : "";
+    pf = aic.partfile.emplace(g->type, found).first;
+  }
+  bool source = !pf->second.empty();
+  if (source) std::snprintf(path, sizeof path, "%s", pf->second.c_str());
   if (!source && aic.libs) {
-    char part[40];
-    std::snprintf(part, sizeof part, "%s", g->type);
-    const int l = dmlibprt(aic.libs, part, &lib);
+    auto lh = aic.libhit.find(g->type);
+    if (lh == aic.libhit.end()) {
+      char part[40];
+      std::snprintf(part, sizeof part, "%s", g->type);
+      const char* found = nullptr;
+      const int l = dmlibprt(aic.libs, part, &found);
+      lh = aic.libhit.emplace(g->type, std::make_pair(l, found)).first;
+    }
+    const int l = lh->second.first;
+    lib = lh->second.second;
     std::string m;
     if (l == -1) m = aifmt("** library %s could not be opened", lib ? lib : "");
     else if (l == -2) m = aifmt("** library %s has an incompatible database format", lib ? lib : "");
@@ -524,8 +539,9 @@ void aifree() {
   aic.comps.clear();
   aic.sect = Aisect{};
   aikeys.clear();
-  aikeytbl = false;
   aic.targets.clear();
+  aic.partfile.clear();
+  aic.libhit.clear();
   if (aic.libs) dmfrelst(aic.libs);
   aic.libs = nullptr;
   aic.setup = false;

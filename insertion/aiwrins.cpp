@@ -214,8 +214,15 @@ void aisort(Aisortv& a, int i, int j) {
       while (l <= j && ainatcmp(a[static_cast<size_t>(l)].first, pivot.c_str()) < 0) l++;
       while (r >= i && ainatcmp(a[static_cast<size_t>(r)].first, pivot.c_str()) >= 0) r--;
     } while (l <= r);
-    aisort(a, i, l - 1);
-    i = l;
+    // The smaller part by recursion, the larger by the loop: the stack stays
+    // shallow whatever the order of the keys, and the result is the same.
+    if (l - 1 - i < j - l) {
+      aisort(a, i, l - 1);
+      i = l;
+    } else {
+      aisort(a, l, j);
+      j = l - 1;
+    }
   }
 }
 

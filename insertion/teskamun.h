@@ -10,6 +10,7 @@
 // could not be written (disk full), -2 ESC, -99 any other failure.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,7 +96,6 @@ struct Aikeywd {
 };
 enum : int { AIKEYMAX = 200 };
 extern std::vector<Aikeywd> aikeys;  // the run's keyword list in reading order
-extern bool aikeytbl;                // the keyword table is taken
 
 void aidefcfg();
 int airdcfg();
@@ -159,6 +159,10 @@ struct Aicoll {
   int16_t convmode = 0;            // 0 none, 1 mil to cmm, 2 cmm to mil
   int16_t outunits = 0;            // units code written
   Dmlibnod* libs = nullptr;        // library list of the run
+  // Where each type name's part was found this run, so that the directory
+  // paths and libraries are searched once per part type, not per component.
+  std::map<std::string, std::string> partfile;  // type name -> path found, "" none
+  std::map<std::string, std::pair<int, const char*>> libhit;  // type name -> dmlibprt's answer
 };
 extern Aicoll aic;
 

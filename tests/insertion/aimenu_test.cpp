@@ -94,6 +94,25 @@ TEST_F(Aimenu, ConfigurationScreen) {
   EXPECT_EQ(r.screenrow(25).substr(56, 18), "0E0E0E0E0E0E0E0E0F");
 }
 
+TEST_F(Aimenu, MainMenu) {
+  // The key script runs out in the menu: the dump shows it.
+  const Airun r = run({"-q"}, "");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.screenrow(0).find("TESKAMUN version 4.02"), std::string::npos) << r.dump;
+  EXPECT_NE(r.dump.find("Configure TESKAMUN"), std::string::npos) << r.dump;
+  EXPECT_NE(r.dump.find("Run TESKAMUN"), std::string::npos) << r.dump;
+  EXPECT_NE(r.dump.find("Exit TESKAMUN"), std::string::npos) << r.dump;
+}
+
+TEST_F(Aimenu, EscapeAtTheBoardPromptGoesBackToTheMenu) {
+  // Run (the entry highlighted at start), Esc at the board's prompt, then
+  // the menu's last entry: status 0 and nothing written.
+  oneboard();
+  const Airun r = run({"-q"}, "<Enter><Wait><Esc><End><Enter>");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(has("BOARD.INS"));
+}
+
 TEST_F(Aimenu, RunLoopPromptsAndWrites) {
   oneboard();
   // The board's own name is refused as the output; OUT is taken as OUT.INS. The loop then asks for the next board and the key

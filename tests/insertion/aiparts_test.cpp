@@ -76,6 +76,13 @@ TEST(Aisort, AgreesWithAnOrderedSortOnTransitiveKeys) {
   }
 }
 
+TEST(Aisort, KeysInReverseOrder) {
+  std::vector<std::string> keys, want;
+  for (int i = 3000; i >= 1; i--) keys.push_back("U" + std::to_string(i));
+  for (int i = 1; i <= 3000; i++) want.push_back("U" + std::to_string(i));
+  EXPECT_EQ(sorted(keys), want);
+}
+
 TEST(Airound, HalvesAwayFromZero) {
   EXPECT_EQ(airound(2.5), 3);
   EXPECT_EQ(airound(-2.5), -3);

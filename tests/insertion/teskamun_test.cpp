@@ -435,5 +435,54 @@ TEST_F(Teskamun, WideCentresAndPinNamesThatAreNoNumbers) {
       << get("P.INS");
 }
 
+TEST_F(Teskamun, ManyPartsPlacedFromALibraryInOneWalk) {
+  // Every component's part is placed and deleted in the middle of the walk
+  // over the components: the walk must go on past each of them.
+  Aiboard b(0, 0);
+  const int d = b.def("R0805", 8, 1);
+  const int n = 300;
+  for (int k = 0; k < n; k++) {
+    const int c = b.cmp(d, 1000 + 10 * k, 1000, 1080 + 10 * k, 1200, 1, "U" + std::to_string(k + 1));
+    b.pin(c, "1", 20, 30);
+    b.pin(c, "2", 140, 30);
+  }
+  putboard("M.PCB", b);
+  Fixboard body = fixempty();
+  const int part = fixaddpart(body, fixsamplepart());
+  ASSERT_TRUE(fixsave(fixwritelib(body, {{"R0805", "", static_cast<uint16_t>(part)}}), (work() / "L.PLB").string()));
+  put("TESKAMUN.CFG", "TESKAMUN-CFG 400\nCurrent . . C N D\n. . . .\nL . .");
+  ASSERT_EQ(run({"m"}).status, 0);
+  std::string want = "$SMD-TOP\n";
+  for (int k = 0; k < n; k++) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%8s%8d%8d%6d%10s\n", ("U" + std::to_string(k + 1)).c_str(), 1050 + 10 * k, 1080,
+                  90, "R0805");
+    want += line;
+  }
+  want += "$SMD-BOTTOM\n$END\n";
+  const std::string ins = get("M.INS");
+  EXPECT_NE(ins.find(crlf(want)), std::string::npos) << ins.substr(0, 2000);
+}
+
+TEST_F(Teskamun, ALibraryOfAnotherFormatLeavesTheBoardsDefinition) {
+  Aiboard b(0, 0);
+  const int d = b.def("R0805", 8, 1);
+  b.cmp(d, 0, 0, 10, 20, 0, "U1");
+  b.cmp(d, 0, 0, 10, 20, 0, "U2");
+  putboard("M.PCB", b);
+  put("L.PLB", "not a library");
+  put("TESKAMUN.CFG", "TESKAMUN-CFG 400\nCurrent . . C N D\n. . . .\nL . .");
+  const Airun r = run({"m"});
+  EXPECT_EQ(r.status, 0);
+  // One message per component, and the box centres of the board.
+  EXPECT_NE(r.out.find("** library L.PLB has an incompatible database format\n"
+                       "** library L.PLB has an incompatible database format\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(get("M.INS").find(crlf("$SMD-TOP\n      U1       5      10     0     R0805\n"
+                                   "      U2       5      10     0     R0805\n$SMD-BOTTOM\n")),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace aitest
