@@ -401,6 +401,24 @@ TEST_P(Blocks, ElementExtent) {
 
 // ---- allocation failure ----------------------------------------------------
 
+// A buffer grown for n words records the capacity n, also when the wider
+// buffer of n + (n - capacity) words was obtained; a later block of up to n
+// words fits without growing again.
+TEST_P(Blocks, GrownBufferRecordsTheCapacityAsked) {
+  const int16_t a = mkblock(seqdata(20, 1));  // 23 words in a buffer of 15
+  ASSERT_NE(nullptr, dmbcs.head);
+  EXPECT_EQ(a, dmbcs.head->handle);
+  EXPECT_EQ(23, dmbcs.head->capacity);
+  // The same node for a block of 24 words: grown again, to 24.
+  Pelword* w = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, dmblkdat(a, &w, &count));
+  Pts one(seqdata(1, 9));
+  ASSERT_EQ(0, dminswrd(w, 0, 1, one.head));
+  EXPECT_EQ(a, dmbcs.head->handle);
+  EXPECT_EQ(24, dmbcs.head->capacity);
+}
+
 TEST_P(Blocks, FailedGrowthKeepsTheBlockItsChangesAndTheOtherBuffers) {
   const int16_t a = mkblock(seqdata(20, 1));
   const int16_t b = mkblock(seqdata(4, 50));
@@ -604,6 +622,10 @@ TEST_P(Blocks, NewPictureRefusals) {
   EXPECT_EQ(-99, dmnewpic(6, board, 0, a.head, 0));
   EXPECT_EQ(-99, dmnewpic(6, board, 1, nullptr, 0));
   EXPECT_EQ(-99, dmnewpic(6, board, 2, a.head, 0));  // the list holds one point
+  // Layers outside 0 to 126: their low byte (0, 126) must not be stored.
+  for (int layer : {-1, 127, 256, 382}) EXPECT_EQ(-99, dmnewpic(6, board, 1, a.head, layer)) << layer;
+  EXPECT_EQ(-99, dmnewpic(17, board, 1, a.head, 127));
+  EXPECT_EQ(-1, board->cmpdef);  // refused before a definition was made
   EXPECT_EQ(items, dbcget(DBCITEMS));
   EXPECT_EQ(-1, board->firstpic);
   // An item that holds 0x7fff blocks takes no more.

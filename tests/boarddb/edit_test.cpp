@@ -685,6 +685,26 @@ TEST_P(EditPictures, CopyItemsRefusals) {
   EXPECT_TRUE(ccclean());
 }
 
+// A copy that fails part-way (the source's second item leads to no block)
+// leaves the target's own chain in place and nothing of the copy behind.
+TEST_P(EditPictures, FailedItemCopyKeepsTheTargetsChain) {
+  const int16_t a = bbcmp(-1, 0, 0, 1, 1), b = bbcmp(-1, 0, 0, 1, 1);
+  bbitem(6, a, 126, {bbpoints(PEATTR, 3, 1)});
+  const int16_t second = bbitem(6, a, 21, {bbpoints(PEATTR, 4, 2), bbpoints(PEATTR, 2, 3)});
+  const int16_t own = bbitem(6, b, 19, {bbpoints(PEATTR, 2, 9)});
+  const int nitm = count(DBCITEMS);
+  Picrec* it = nullptr;
+  ASSERT_EQ(dmgetpic(second, &it), 0);
+  const int16_t keep = it->firstblk;
+  it->firstblk = 30000;
+  EXPECT_EQ(dmcpyits(6, cmp(b), cmp(a)), -99);
+  EXPECT_EQ(cmp(b)->firstpic, own);
+  EXPECT_EQ(count(DBCITEMS), nitm);
+  ASSERT_EQ(dmgetpic(second, &it), 0);
+  it->firstblk = keep;
+  EXPECT_TRUE(ccclean());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, EditPictures, ::testing::ValuesIn(bbmodes()), bbmodename);
 
 }  // namespace

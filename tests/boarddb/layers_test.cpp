@@ -293,6 +293,39 @@ TEST_F(Layers, RenumberingTakesTheNamesOfThePartsTable) {
   EXPECT_TRUE(ccclean());
 }
 
+// The definition's layer pair in its 0x8091 element is renumbered in the
+// definition given, not in the owner's own definition.
+TEST_F(Layers, DefinitionRenumberingSearchesTheGivenDefinition) {
+  Layrec src[127] = {};
+  src[3] = lay("FOO", 9, 1);
+  src[5] = lay("PADCOM", 1, 1);
+  Cmprec* c = nullptr;
+  ASSERT_EQ(dmnewcmp(&c), 0);
+  const int16_t ci = c->selfidx;
+  Plist own(std::vector<Pelword>{pw(0x8091, 5 << 8 | 3), pw(1, 1)});
+  ASSERT_EQ(dmnewpic(17, c, 2, own.head, 126), 0);  // makes c's definition
+  const int16_t mine = c->cmpdef;
+  // A second definition with its own element, held by another component.
+  Cmprec* o = nullptr;
+  ASSERT_EQ(dmnewcmp(&o), 0);
+  Plist other(std::vector<Pelword>{pw(0x8091, 3 << 8 | 5), pw(2, 2)});
+  ASSERT_EQ(dmnewpic(17, o, 2, other.head, 126), 0);
+  const int16_t theirs = o->cmpdef, oi = o->selfidx;
+  ASSERT_NE(mine, theirs);
+  ASSERT_EQ(dmgetcmp(ci, &c), 0);
+  ASSERT_EQ(dmmapdef(c, theirs, src), 0);
+  int layer = -1, count = 0, index = 0;
+  Pelword* w = nullptr;
+  ASSERT_EQ(dmgetcmp(oi, &o), 0);
+  ASSERT_EQ(dmfndopc(17, o, 0x8091, "", &layer, &count, &w, &index), 0);
+  EXPECT_EQ(static_cast<uint16_t>(w[index].second), 45 << 8 | 0);
+  layer = -1;
+  ASSERT_EQ(dmgetcmp(ci, &c), 0);
+  ASSERT_EQ(dmfndopc(17, c, 0x8091, "", &layer, &count, &w, &index), 0);
+  EXPECT_EQ(static_cast<uint16_t>(w[index].second), 5 << 8 | 3);  // untouched
+  EXPECT_TRUE(ccclean());
+}
+
 // ---- flipping ------------------------------------------------------------------
 
 struct Flipboard {
