@@ -647,6 +647,19 @@ TEST_F(Convert, ArcsBecomeEndPointsAndShortTriplesStay) {
   EXPECT_TRUE(ccclean());
 }
 
+// Negative products with a fraction are truncated towards zero, not
+// floored: radius 100 at 135 degrees is (-70.7, 70.7), at 200 degrees
+// (-93.97, -34.2).
+TEST_F(Convert, ArcEndPointsTruncateNegativeProductsTowardsZero) {
+  Fixboard b = tabboard({{0, 0}}, {fixop(0x808f, 0)});
+  const int d = b.cmps[1].cmpdef;
+  fixnewpic(b, 9, d, 23, fixelm(0x80a4, 0, {fixpt(10, 20), fixpt(100, 0), fixpt(135, 200)}));
+  ASSERT_TRUE(load(b, 102));
+  const auto pics = defpics(1, 9);
+  ASSERT_FALSE(pics.empty());
+  EXPECT_EQ(pics.back(), pws(fixelm(0x807a, 0, {fixpt(10, 20), fixpt(10 - 70, 20 + 70), fixpt(10 - 93, 20 - 34)})));
+}
+
 // ---- small routines --------------------------------------------------------
 
 TEST(Dmpicoff, OldDataPositions) {
