@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "boarddb/elements.h"
+#include "boarddb/layers.h"
 #include "boarddb/query.h"
 #include "console/sys/sys.h"
 
@@ -189,17 +190,12 @@ int dmbcgrow(Blkcache* n, int nw) {
   const int cap = n->capacity;
   n->capacity = 0;
   const int wide = nw + (nw - cap);
-  int got = 0;
-  if (wide > nw && wide < DMBCMAXW) {
+  if (wide > nw && wide < DMBCMAXW)
     n->buffer = static_cast<Pelword*>(sycalloc(static_cast<size_t>(wide), sizeof(Pelword)));
-    if (n->buffer) got = wide;
-  }
-  if (!n->buffer) {
-    n->buffer = static_cast<Pelword*>(sycalloc(static_cast<size_t>(nw), sizeof(Pelword)));
-    if (n->buffer) got = nw;
-  }
+  if (!n->buffer) n->buffer = static_cast<Pelword*>(sycalloc(static_cast<size_t>(nw), sizeof(Pelword)));
   if (!n->buffer) return -99;
-  n->capacity = static_cast<int16_t>(got);
+  // The capacity recorded is n, also when the wider buffer was obtained.
+  n->capacity = static_cast<int16_t>(nw);
   return 0;
 }
 
@@ -525,6 +521,9 @@ int dmnewpic(int kind, Cmprec* cmp, int n, const Dmptnode* list, int layer) {
   if (kind == 7 || kind == 8) return 0;
   if ((kind != 6 && kind != 17) || !cmp || n < 1 || !list) return -99;
   if (listlen(list, n) < n || n + 3 >= DMBCMAXW) return -99;
+  // An item's layer is a byte of 0 to 126 (126: no layer); another value
+  // would be stored as its low byte.
+  if (layer < 0 || layer > DMLAYNONE) return -99;
   int16_t owner, head;
   if (kind == 6) {
     owner = cmp->selfidx;

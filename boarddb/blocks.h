@@ -116,7 +116,8 @@ int dmelmext(Pelword* words, int count, int position, Pelword** element, int* le
 // items or of its definition's kind-17 parameter items on the layer: in front
 // of the blocks of the owner's item on that layer, else as a new item at the
 // end of the owner's chain. 0; -99 for n below 1, a list shorter than n, a
-// kind other than 6, 7, 8 and 17, or a failure; kinds 7 and 8: 0, nothing done.
+// kind other than 6, 7, 8 and 17, a layer outside 0 to 126, or a failure;
+// kinds 7 and 8: 0, nothing done.
 int dmnewpic(int kind, Cmprec* cmp, int n, const Dmptnode* list, int layer);
 // Deletes the block (pointer to its word 2) of the component's kind-6 items
 // or of its definition's kind-17 items, and its item when it was its only

@@ -187,12 +187,14 @@ void cvlaypairs(int v) {
   Pelword* w = nullptr;
   int count = 0;
   const int rc = dmgetlpm(&w, &count);
-  if (rc == -1) {
+  // A missing element, or one that cannot be fetched: the map is reset
+  // from the layer names, as the symbol table's step does.
+  if (rc != 0) {
     dmrstlpm();
     dmputlpm();
     return;
   }
-  if (rc != 0 || v != 101) return;
+  if (v != 101) return;
   // The old element: one word per layer, as many as its parameter says but
   // never past the map or the element's block.
   int n = w[0].second;

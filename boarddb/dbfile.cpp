@@ -45,6 +45,7 @@ int dbver = 0;          // version word of the file opened last
 int dbdsk[DMNTYPES] = {30, 16, 66, 26, 20, 20};  // on-disk record sizes of that file
 int16_t dbcarry = 0;    // carried word of the counts block, offset 20
 std::string dblderr;    // reason of the last refused load
+bool blknomem = false;  // dmlodblk failed for want of a block piece or buffer
 
 // The settings of a new database.
 void parmdefaults() {
@@ -311,14 +312,10 @@ int loadbody(const char* name, int type) {
     refuse("%s: layer count %d is outside 0 to %d", name, laycnt, DMLAYERS);
     return -99;
   }
-  // Versions 100 and 3 hold their pad table where later ones keep the
-  // special symbol count; the conversion moves it.
+  // The special symbol count is checked once the board's element had its
+  // say (step 11): a valid element's count replaces the stored one, and in
+  // versions 100 and 3 the word is part of the pad table.
   const int sstsize = type == DBTYPSCH ? DMSSTSCH : DMSSTLAY;
-  const int ssthi = dbget16(prm.b + DBPSSTHI);
-  if (dbver >= 101 && ssthi >= sstsize) {
-    refuse("%s: special symbol count %d is beyond the table of %d", name, ssthi, sstsize);
-    return -99;
-  }
   // 4. Counts against the capacities.
   if (rdat(DBOFFCNT, cnt, DBCNTSIZ) != DBCNTSIZ) {
     refuse("%s is too short for its counts", name);
@@ -413,8 +410,10 @@ int loadbody(const char* name, int type) {
     if (!it) return -99;
     if (dbver < DBVERSION && it->selfidx != -99) it->selfidx = static_cast<int16_t>(i);
     if (it->selfidx < 0) continue;
+    blknomem = false;
     if (dmlodblk(i, 0, &pos) != 0) {
-      refuse("item %d: its data blocks are damaged or cut short", i);
+      if (blknomem) refuse("item %d: more block data than memory holds", i);
+      else refuse("item %d: its data blocks are damaged or cut short", i);
       return -99;
     }
   }
@@ -450,6 +449,10 @@ int loadbody(const char* name, int type) {
   }
   if (rc == 0 && dmldsst(w, n) != 0) {
     refuse("%s: special symbol count %d is beyond the table or its element", name, w[0].second);
+    return -99;
+  }
+  if (dmssthi() >= sstsize) {
+    refuse("%s: special symbol count %d is beyond the table of %d", name, dmssthi(), sstsize);
     return -99;
   }
   rc = dmgetlpm(&w, &n);
@@ -714,7 +717,10 @@ int dmlodblk(int item, int32_t offset, int32_t* position) {
   Picrec* it = nullptr;
   if (dmgetpic(item, &it) != 0) return -99;
   int16_t first;
-  if (dmallblk(&first) != 0) return -99;
+  if (dmallblk(&first) != 0) {
+    blknomem = true;
+    return -99;
+  }
   int16_t h = first;
   int nblocks = 0;
   // The stored header of the block being read.
@@ -727,7 +733,10 @@ int dmlodblk(int item, int32_t offset, int32_t* position) {
     const int n = hdr.second;
     int m = n > DBMAXBLK ? DBMAXBLK : n;
     Pelword* w = nullptr;
-    if (dmbcload(h, m, &w) != 0) return -99;
+    if (dmbcload(h, m, &w) != 0) {
+      blknomem = true;
+      return -99;
+    }
     w[0] = hdr;
     const int32_t bytes = 4 * (m - 1);
     if (rdat(at, w + 1, bytes) != bytes) return -99;
@@ -755,7 +764,10 @@ int dmlodblk(int item, int32_t offset, int32_t* position) {
     w[1] = Pelword{PEBLKSEQ, static_cast<int16_t>(nblocks)};
     if (w[m - 1].first == PEBLKLNK) {
       int16_t next;
-      if (dmallblk(&next) != 0) return -99;
+      if (dmallblk(&next) != 0) {
+        blknomem = true;
+        return -99;
+      }
       // The allocation touches no cached block: w still points at the buffer.
       w[m - 1].second = next;
       if (dmbcdirt(h) != 0) return -99;

@@ -204,33 +204,47 @@ int dmcpyits(int kind, Cmprec* target, const Cmprec* source) {
   if (kind == 7 || kind == 8) return 0;
   if (kind != 6 || !target || !source || target->selfidx == source->selfidx) return -99;
   const int16_t tidx = target->selfidx;
-  int16_t last = DMNONE;  // the new item made last
+  int16_t first = DMNONE;  // the first new item
+  int16_t last = DMNONE;   // the new item made last
+  // The target takes the copy only when it is whole: a copy that fails is
+  // deleted again, and the target keeps the chain it had.
+  auto fail = [&] {
+    if (first >= 0) dmdelits(first);
+    return -99;
+  };
   int cur = source->firstpic;
   for (int32_t k = 0; cur >= 0; k++) {
     Picrec* it = nullptr;
-    if (k > dmtctl[DMPIC].used || dmgetpic(cur, &it) != 0) return -99;
+    if (k > dmtctl[DMPIC].used || dmgetpic(cur, &it) != 0) return fail();
     const Picrec s = *it;
     int16_t ni;
-    if (dmnewitm(&ni) != 0) return -99;
-    if (dmgetpic(ni, &it) != 0) return -99;
+    if (dmnewitm(&ni) != 0) return fail();
+    if (dmgetpic(ni, &it) != 0) {
+      int16_t next;
+      dmdelitm(ni, &next);
+      return fail();
+    }
     it->piclayer = s.piclayer;
     it->pickind = s.pickind;
     it->nblocks = s.nblocks;
     it->picowner = tidx;
     dmdirpic(ni);
-    // Linked first, so that a failure leaves it where the copy's deletion
-    // finds it.
+    // Linked into the new chain first, so that a failure leaves it where
+    // the deletion of the new chain finds it.
     if (last < 0) {
-      target->firstpic = ni;
-      dmdircmp(tidx);
+      first = ni;
     } else {
-      if (dmgetpic(last, &it) != 0) return -99;
+      if (dmgetpic(last, &it) != 0) return fail();
       it->nxtpic = ni;
       dmdirpic(last);
     }
     last = ni;
-    if (s.firstblk >= 0 && cpyblocks(ni, s.firstblk) != 0) return -99;
+    if (s.firstblk >= 0 && cpyblocks(ni, s.firstblk) != 0) return fail();
     cur = s.nxtpic;
+  }
+  if (first >= 0) {
+    target->firstpic = first;
+    dmdircmp(tidx);
   }
   return 0;
 }

@@ -441,7 +441,11 @@ int dmmapdef(Cmprec* owner, int def, const Layrec* source) {
     if (dmmapchn(c, source) != 0) return -99;
   int layer = -1, count = 0, index = 0;
   Pelword* w = nullptr;
-  const int rc = dmfndopc(17, owner, 0x8091, "", &layer, &count, &w, &index);
+  // The search runs over this definition's parameters, whatever the
+  // owner's own definition is: the owner stands in with def as its own.
+  Cmprec as = *owner;
+  as.cmpdef = static_cast<int16_t>(def);
+  const int rc = dmfndopc(17, &as, 0x8091, "", &layer, &count, &w, &index);
   if (rc == -99) return -99;
   if (rc != 0) return 0;
   const uint16_t parm = static_cast<uint16_t>(w[index].second);

@@ -343,8 +343,9 @@ int dmliblst(const char* names, const char* dirs, int mode, Dmlibnod** list) {
       char dtok[256];
       nexttoken(&d, dtok, sizeof dtok, sep);
       if (!dtok[0]) continue;
+      // Only a joined match of 40 characters or more is skipped (searchadd),
+      // not the pattern for its own length: wildcards may match less.
       const std::string pattern = joined(dtok, file.c_str());
-      if (static_cast<int>(pattern.size()) >= kMaxPath) continue;
       if (!searchadd(dtok, pattern, list, &tail)) {
         freelist(list);
         return -99;
@@ -413,7 +414,9 @@ int dmsamepin(const Cmprec* cmp) {
   bool found = false;
   for (int i = 1; i < dmtctl[DMCMP].used && !found; i++) {
     Cmprec* c = nullptr;
-    if (i == self || dmgetcmp(i, &c) != 0 || c->cmpdef != def || (c->cmpflags & 0x80)) continue;
+    // The first other component of the definition, pad-stack holders
+    // included: a holder's definition taken by a part with pins is refused.
+    if (i == self || dmgetcmp(i, &c) != 0 || c->cmpdef != def) continue;
     theirs = c->firstpin;
     found = true;
   }
@@ -501,10 +504,17 @@ int dmplcprt(const char* library, const char* part, int mode, int xscale, int ys
   Layrec* lay = nullptr;
   Cmprec* cmp = nullptr;
   const int prev = dmsetmod(0);
+  // Layers the renumbering appends to the board's table are taken out again
+  // when the placement fails.
+  const int laykeep = dmlaycnt();
   int rc = openprt(path, &f, parms);
   auto finish = [&](int result) {
     if (result != 0 && cmp) dmdelcmp(cmp);
-    if (result != 0) cmp = nullptr;
+    if (result != 0) {
+      cmp = nullptr;
+      for (int i = laykeep; i < dmlaycnt(); i++) laytab[i] = Layrec{};
+      if (dmlaycnt() > laykeep) dbpset(DBPLAYCNT, laykeep);
+    }
     closeprt(&f);
     if (lay) syfree(lay);
     dmsetmod(prev);

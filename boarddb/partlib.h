@@ -106,8 +106,8 @@ struct Dmprtfil {
 int dmcpyfpi(int kind, int owner, int xscale, int yscale, int dx, int dy, const Dmprtfil* file, int fileitem,
              int16_t* first);
 // 0 when the component's pins have the same offsets, in chain order, as
-// those of the first other component of its definition (also when there is
-// no other); -1 they differ; -99 a failure.
+// those of the first other component of its definition, pad-stack holders
+// included (also when there is no other); -1 they differ; -99 a failure.
 int dmsamepin(const Cmprec* cmp);
 // Reads the file's 127 layer entries; every name is ended within its 7
 // bytes. 0 or -99.

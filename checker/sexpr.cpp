@@ -23,6 +23,7 @@
 #include <string>
 
 #include "console/sys/sys.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -346,15 +347,21 @@ void sxwrnode(Sxwriter* w, const Sxnode* n) {
   wput(w, buf);
 }
 
-// name with the extension of its last component replaced by "$$" and ch.
-std::string tmpname(const char* name, char ch) {
-  std::string s = name;
-  const size_t comp = s.find_last_of("\\/:");
-  const size_t dot = s.rfind('.');
-  if (dot != std::string::npos && (comp == std::string::npos || dot > comp)) s.resize(dot);
-  s += ".$$";
-  s += ch;
-  return s;
+// A temporary name of the file's own beside it (the whole name, then ".$"
+// and a number), made as a new empty file: a file that already carries the
+// name is never opened, truncated or deleted. false when none can be made.
+bool newtemp(const char* name, std::string* tmp) {
+  for (int k = 0; k < 100; k++) {
+    const std::string t = std::string(name) + ".$" + std::to_string(k);
+    const int h = syopen(t.c_str(), SY_O_WRONLY | SY_O_BINARY | SY_O_CREAT | SY_O_EXCL);
+    if (h >= 0) {
+      syclose(h);
+      *tmp = t;
+      return true;
+    }
+    if (!syexists(t.c_str())) return false;  // refused for another reason than being there
+  }
+  return false;
 }
 
 }  // namespace
@@ -376,11 +383,13 @@ int sxneedq(const char* text) {
 }
 
 int sxwrfile(const char* name, const Sxnode* tree, const char* fmt) {
-  const std::string fresh = tmpname(name, 'N');
-  const std::string old = tmpname(name, 'O');
-  syunlink(fresh.c_str());
+  std::string fresh;
+  if (!name || !*name || !newtemp(name, &fresh)) return -1;
   Pfile* f = syfopen(fresh.c_str(), "wt");
-  if (!f) return -1;
+  if (!f) {
+    syunlink(fresh.c_str());
+    return -1;
+  }
   Sxwriter w{f, fmt, 0, false};
   if (tree) sxwrnode(&w, tree);
   const bool closed = syfclose(f) == 0;
@@ -388,21 +397,11 @@ int sxwrfile(const char* name, const Sxnode* tree, const char* fmt) {
     syunlink(fresh.c_str());
     return -2;
   }
-  // Put the new file in place; the old one is kept aside until that worked.
-  const bool had = syexists(name) == 1;
-  if (had) {
-    syunlink(old.c_str());
-    if (syrename(name, old.c_str()) != 0) {
-      syunlink(fresh.c_str());
-      return -2;
-    }
-  }
-  if (syrename(fresh.c_str(), name) != 0) {
-    if (had) syrename(old.c_str(), name);
+  // The new file takes the name in one step; the old one stays until then.
+  if (pfreplace(fresh.c_str(), name) != 0) {
     syunlink(fresh.c_str());
     return -2;
   }
-  if (had) syunlink(old.c_str());
   return 0;
 }
 

@@ -97,9 +97,10 @@ int sxrdlist(Sxreader* rd, Sxnode* list, int depth);
 // ---- writing ---------------------------------------------------------------
 // Writes a tree into a text file. fmt: open character, close character, then
 // the printf format of reals ("()%.3e "). The file is written under a
-// temporary name and takes the place of the old one only when complete.
-// 0; -1 the file cannot be created; -2 writing, closing or replacing failed
-// (the old file is then left as it was).
+// temporary name of its own (the name, ".$" and a number; a new file, so
+// that no file already there is touched) and takes the place of the old one
+// in one rename only when complete. 0; -1 the file cannot be created; -2
+// writing, closing or replacing failed (the old file is then left as it was).
 int sxwrfile(const char* name, const Sxnode* tree, const char* fmt);
 // 1 when a list holds a sub-list.
 int sxhassub(const Sxnode* list);

@@ -105,6 +105,22 @@ struct Blocks : vmtest::VmMode {
     for (int k = 0; k < n; k++) d.push_back(W(base + k, -(base + k)));
     return d;
   }
+  // Live pieces in the store.
+  static int livepieces() {
+    int n = 0;
+    for (int i = 0; i < dmtctl[DMBLK].used; i++) {
+      void* p = nullptr;
+      if (dmgetrec(DMBLK, i, &p) == 0 && static_cast<const Blkrec*>(p)->selfidx >= 0) n++;
+    }
+    return n;
+  }
+  // Cache nodes that hold the handle.
+  static int nodesholding(int h) {
+    int n = 0;
+    Blkcache* c = dmbcs.head;
+    for (int k = 0; c && k < DMBCNODES; k++, c = c->next) n += c->handle == h;
+    return n;
+  }
   Picrec item(int i) {
     Picrec* p = nullptr;
     EXPECT_EQ(0, dmgetpic(i, &p));
@@ -323,7 +339,9 @@ TEST_P(Blocks, SixteenWordBlockGrowsToThreePieces) {
   std::vector<int> counts;
   EXPECT_EQ(hex(framed(model)), hex(pieces(h, &counts)));
   EXPECT_EQ((std::vector<int>{15, 15, 1}), counts);
-  // Deleting across the piece boundary shrinks it back; the surplus piece is freed.
+  // Deleting across the piece boundary shrinks it back; the surplus piece is
+  // freed: one live piece fewer in the store.
+  const int live3 = livepieces();
   ASSERT_EQ(0, dmblkdat(h, &w, &count));
   ASSERT_EQ(0, dmdelwrd(w, 10, 12));
   model.erase(model.begin() + 10, model.begin() + 22);
@@ -331,6 +349,7 @@ TEST_P(Blocks, SixteenWordBlockGrowsToThreePieces) {
   counts.clear();
   EXPECT_EQ(hex(framed(model)), hex(pieces(h, &counts)));
   EXPECT_EQ((std::vector<int>{15, 4}), counts);
+  EXPECT_EQ(live3 - 1 + DMBCNODES, livepieces());  // evictall made three one-piece blocks
 }
 
 TEST_P(Blocks, RandomEditsUnderCachePressureMatchAModel) {
@@ -400,6 +419,24 @@ TEST_P(Blocks, ElementExtent) {
 }
 
 // ---- allocation failure ----------------------------------------------------
+
+// A buffer grown for n words records the capacity n, also when the wider
+// buffer of n + (n - capacity) words was obtained; a later block of up to n
+// words fits without growing again.
+TEST_P(Blocks, GrownBufferRecordsTheCapacityAsked) {
+  const int16_t a = mkblock(seqdata(20, 1));  // 23 words in a buffer of 15
+  ASSERT_NE(nullptr, dmbcs.head);
+  EXPECT_EQ(a, dmbcs.head->handle);
+  EXPECT_EQ(23, dmbcs.head->capacity);
+  // The same node for a block of 24 words: grown again, to 24.
+  Pelword* w = nullptr;
+  int count = 0;
+  ASSERT_EQ(0, dmblkdat(a, &w, &count));
+  Pts one(seqdata(1, 9));
+  ASSERT_EQ(0, dminswrd(w, 0, 1, one.head));
+  EXPECT_EQ(a, dmbcs.head->handle);
+  EXPECT_EQ(24, dmbcs.head->capacity);
+}
 
 TEST_P(Blocks, FailedGrowthKeepsTheBlockItsChangesAndTheOtherBuffers) {
   const int16_t a = mkblock(seqdata(20, 1));
@@ -494,6 +531,77 @@ TEST_P(Blocks, DamagedPieceChainsFailInsteadOfOverrunningOrHanging) {
   w[15] = W(0x8004, h);
   int16_t owner, hh;
   EXPECT_EQ(-99, dmblkown(w + 2, &owner, &hh));
+}
+
+// ---- block storage: copies, deletion, searches, the cache's reset --------------
+
+// The target of a copy may be cached in another buffer: that copy is dropped,
+// so no buffer holds its old words and a load gives the copied ones.
+TEST_P(Blocks, CopyDropsTheTargetsCachedBuffer) {
+  const int16_t s = mkblock(seqdata(5, 1));
+  const int16_t t = mkblock(seqdata(5, 90));
+  ASSERT_EQ(1, nodesholding(t));
+  ASSERT_EQ(1, nodesholding(s));
+  ASSERT_EQ(0, dmcpyblk(t, s));
+  EXPECT_EQ(1, nodesholding(t));
+  EXPECT_EQ(hex(framed(seqdata(5, 1))), hex(content(t)));
+  evictall();
+  EXPECT_EQ(hex(framed(seqdata(5, 1))), hex(pieces(t)));
+}
+
+// Deleting an item resets every walk that stood on one of its blocks, by
+// handle as well as by item.
+TEST_P(Blocks, DeletedItemResetsWalksStandingOnItsBlocks) {
+  Pts a(seqdata(3, 1)), b(seqdata(3, 20));
+  ASSERT_EQ(0, dmnewpic(6, board, 3, a.head, 4));
+  ASSERT_EQ(0, dmnewpic(6, board, 3, b.head, 4));  // the item's second block, in front
+  const int16_t it = board->firstpic;
+  const int16_t first = item(it).firstblk;
+  const int16_t second = content(first).back().second;
+  dmcurs.netpic.item = 99;
+  dmcurs.netpic.handle = second;
+  dmcurs.defpic.item = 98;
+  dmcurs.defpic.handle = first;
+  dmcurs.parms.item = 97;
+  dmcurs.parms.handle = 12345;
+  int16_t next = 0;
+  ASSERT_EQ(0, dmdelitm(it, &next));
+  EXPECT_EQ(-1, dmcurs.netpic.handle);
+  EXPECT_EQ(-1, dmcurs.netpic.item);
+  EXPECT_EQ(-1, dmcurs.defpic.handle);
+  EXPECT_EQ(12345, dmcurs.parms.handle);  // another block: untouched
+  EXPECT_EQ(97, dmcurs.parms.item);
+  dmrstcur();
+}
+
+// With a layer given, the search looks only at the first item on that
+// layer: an opcode in a later item of the same layer is not found.
+TEST_P(Blocks, FindOpcodeOnALayerSearchesItsFirstItemOnly) {
+  Pts a({W(0x80a3, 0), W(1, 1)}), b({W(0x8102, 3), W(4, 4)});
+  ASSERT_EQ(0, dmnewpic(6, board, 2, a.head, 5));
+  // A second item on layer 5 holding the opcode, hung behind the first.
+  int16_t head = -1;
+  const int16_t second = hang(&head, 6, 0, 5, {W(0x8102, 7), W(8, 8)});
+  Picrec* p = nullptr;
+  ASSERT_EQ(0, dmgetpic(board->firstpic, &p));
+  p->nxtpic = second;
+  dmdirpic(board->firstpic);
+  int layer = 5, count = 0, index = -1;
+  Pelword* w = nullptr;
+  EXPECT_EQ(-1, dmfndopc(6, board, 0x8102, "", &layer, &count, &w, &index));
+  layer = -1;  // every layer: the second item is searched too
+  ASSERT_EQ(0, dmfndopc(6, board, 0x8102, "", &layer, &count, &w, &index));
+  EXPECT_EQ(7, w[index].second);
+}
+
+// Starting the cache again forgets the block last marked dirty.
+TEST_P(Blocks, CacheResetForgetsTheLastDirtyBlock) {
+  const int16_t a = mkblock(seqdata(3, 1));
+  ASSERT_EQ(0, dmbcdirt(a));
+  ASSERT_EQ(a, dmbclast());
+  ASSERT_EQ(0, dmbcinit());
+  EXPECT_EQ(-1, dmbclast());
+  EXPECT_EQ(0, nodesholding(a));
 }
 
 // ---- blocks ----------------------------------------------------------------
@@ -604,6 +712,10 @@ TEST_P(Blocks, NewPictureRefusals) {
   EXPECT_EQ(-99, dmnewpic(6, board, 0, a.head, 0));
   EXPECT_EQ(-99, dmnewpic(6, board, 1, nullptr, 0));
   EXPECT_EQ(-99, dmnewpic(6, board, 2, a.head, 0));  // the list holds one point
+  // Layers outside 0 to 126: their low byte (0, 126) must not be stored.
+  for (int layer : {-1, 127, 256, 382}) EXPECT_EQ(-99, dmnewpic(6, board, 1, a.head, layer)) << layer;
+  EXPECT_EQ(-99, dmnewpic(17, board, 1, a.head, 127));
+  EXPECT_EQ(-1, board->cmpdef);  // refused before a definition was made
   EXPECT_EQ(items, dbcget(DBCITEMS));
   EXPECT_EQ(-1, board->firstpic);
   // An item that holds 0x7fff blocks takes no more.

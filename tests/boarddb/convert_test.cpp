@@ -295,6 +295,49 @@ TEST_F(Convert, HostileOldLayerPairCountsStayInsideTheMapAndElement) {
   }
 }
 
+// The old element's words, one a layer: the partner from the high byte
+// whatever it is, the signal 126 from a low byte of 126 and otherwise the
+// layer itself, whatever the low byte held.
+TEST_F(Convert, Version101LayerPairWordsGivePartnerAndSignal) {
+  Fixboard b = fixsample();
+  std::vector<Fixword> old = {fixop(0x8170, 8)};
+  const int words[8] = {0x0000, 0x0700 + 99, 126 * 256 + 126, 0x0300 + 126, 0x0005, 0x2a00 + 3, 0x0000, 0x0107};
+  for (int w : words) old.push_back(fixpt(w, 0));
+  for (Fixitem& it : b.items)
+    if (it.kind == 17 && it.layer == 126 && it.owner == 0) it.blocks[0].elems = old;
+  dmlaytestreset();
+  ASSERT_TRUE(load(b, 101));
+  const int partner[8] = {0, 7, 126, 3, 0, 42, 0, 1};
+  const int signal[8] = {0, 1, 126, 126, 4, 5, 6, 7};
+  for (int i = 0; i < 8; i++) {
+    EXPECT_EQ(laypair[i].partner, partner[i]) << i;
+    EXPECT_EQ(laypair[i].signal, signal[i]) << i;
+  }
+  EXPECT_TRUE(ccclean());
+}
+
+// A layer-pair element that cannot be fetched (the board's parameter chain
+// starts at an item of another owner) gives the reset map, not the map the
+// previous board left.
+TEST_F(Convert, UnfetchableLayerPairElementResetsTheMap) {
+  Cmprec* board = nullptr;
+  ASSERT_EQ(dmgetcmp(0, &board), 0);
+  Defrec* d = nullptr;
+  ASSERT_EQ(dmgetdef(board->cmpdef, &d), 0);
+  Picrec* it = nullptr;
+  ASSERT_EQ(dmgetpic(d->parmpic, &it), 0);
+  const int16_t keep = it->picowner;
+  it->picowner = 77;
+  for (int i = 0; i < DMLAYERS; i++) laypair[i] = Laypair{5, 5};
+  ASSERT_EQ(dmconvrt(101, 0), 0);
+  for (int i = 0; i < dmlaycnt(); i++) {
+    EXPECT_EQ(laypair[i].partner, i) << i;
+    EXPECT_EQ(laypair[i].signal, dmsiglay(i) ? i : 126) << i;
+  }
+  ASSERT_EQ(dmgetpic(d->parmpic, &it), 0);
+  it->picowner = keep;
+}
+
 TEST_F(Convert, Version100SymbolTableComesFromTheSettingsPairs) {
   Fixboard b = fixsample();
   Fixsst s = fixrstsst(20);
@@ -602,6 +645,19 @@ TEST_F(Convert, ArcsBecomeEndPointsAndShortTriplesStay) {
                                                          fixpt(-10, 0), fixpt(-10, -100), fixpt(-10, -100)}),
                                  fixelm(0x807a, 0, {fixpt(1, 2), fixpt(3, 4)})})));
   EXPECT_TRUE(ccclean());
+}
+
+// Negative products with a fraction are truncated towards zero, not
+// floored: radius 100 at 135 degrees is (-70.7, 70.7), at 200 degrees
+// (-93.97, -34.2).
+TEST_F(Convert, ArcEndPointsTruncateNegativeProductsTowardsZero) {
+  Fixboard b = tabboard({{0, 0}}, {fixop(0x808f, 0)});
+  const int d = b.cmps[1].cmpdef;
+  fixnewpic(b, 9, d, 23, fixelm(0x80a4, 0, {fixpt(10, 20), fixpt(100, 0), fixpt(135, 200)}));
+  ASSERT_TRUE(load(b, 102));
+  const auto pics = defpics(1, 9);
+  ASSERT_FALSE(pics.empty());
+  EXPECT_EQ(pics.back(), pws(fixelm(0x807a, 0, {fixpt(10, 20), fixpt(10 - 70, 20 + 70), fixpt(10 - 93, 20 - 34)})));
 }
 
 // ---- small routines --------------------------------------------------------

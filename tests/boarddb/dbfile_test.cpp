@@ -464,6 +464,32 @@ TEST_F(Dbfile, LongStoredBlockIsSplitAtOpcodeWords) {
 // A long stored block whose only word with a first half of -32000 or
 // below stands at word 600: -32001 is an opcode word and the block is split
 // there; -32000 is not, no opcode is found and the load refuses the file.
+// A load that runs out of memory while it stores an item's blocks says so;
+// the file itself is whole, so no failure calls it damaged.
+TEST_F(Dbfile, LoadOutOfBlockMemorySaysSo) {
+  Fixboard b = fixempty();
+  std::vector<Fixword> elems = {fixop(0x80a8, 0x0100)};
+  for (int i = 1; i < 1000; i++) elems.push_back(fixpt(i, 7));
+  fixnewpic(b, 6, 0, 19, elems);
+  spit(dir / "M.PCB", fixwrite103(b));
+  int memory = 0;
+  bool loaded = false;
+  for (long n = 0; n < 2000 && !loaded; n++) {
+    pftestfailalloc(n);
+    const int rc = dmlodall("M.PCB");
+    pftestfailalloc(-1);
+    if (rc == 0) {
+      loaded = true;
+      break;
+    }
+    const std::string why = dmlderr();
+    EXPECT_EQ(why.find("damaged"), std::string::npos) << n << ": " << why;
+    if (why.find("more block data than memory holds") != std::string::npos) memory++;
+  }
+  EXPECT_TRUE(loaded);
+  EXPECT_GT(memory, 0);
+}
+
 TEST_F(Dbfile, SplitSearchTakesOnlyWordsBelowMinus32000AsOpcodes) {
   for (const int half : {-32001, -32000}) {
     SCOPED_TRACE(half);
@@ -531,7 +557,6 @@ std::vector<Refusal> refusals() {
       {"LayerCountNegative", [](std::vector<uint8_t>& f, const Fixmap&) { wr16(f, 384 + 4, -1); }, -99},
       {"LayerNameUnterminated",
        [](std::vector<uint8_t>& f, const Fixmap&) { std::memcpy(f.data() + 674 + 12 * 3, "ABCDEFG", 7); }, -99},
-      {"SymbolCountInSettings", [](std::vector<uint8_t>& f, const Fixmap&) { wr16(f, 384 + 182, 256); }, -99},
       {"CyclicPictureChain",
        [](std::vector<uint8_t>& f, const Fixmap& m) {
          // The board definition's parameter item 0 links to itself.
@@ -595,6 +620,31 @@ TEST_P(Dbrefuse, DamagedFileIsRefusedAndLeavesTheEmptyBoard) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, Dbrefuse, ::testing::ValuesIn(refusals()),
                          [](const ::testing::TestParamInfo<Refusal>& i) { return std::string(i.param.what); });
+
+// A special symbol count beyond the table at settings offset 182: the
+// board's valid element gives the count instead; without an element the
+// file is refused.
+TEST_F(Dbfile, SymbolElementCountReplacesABadStoredCount) {
+  Fixboard fb = fixsample();
+  std::vector<uint8_t> f = fixwrite103(fb);
+  wr16(f, 384 + 182, 256);
+  spit(dir / "S.PCB", f);
+  ASSERT_EQ(dmlodall("S.PCB"), 0) << dmlderr();
+  EXPECT_EQ(dmssthi(), 0);
+  ASSERT_EQ(dmsavall("S2.PCB"), 0);
+  EXPECT_EQ(rd16(slurp(dir / "S2.PCB"), 384 + 182), 0);
+  for (Fixitem& it : fb.items)
+    if (it.kind == 17 && it.layer == 126 && it.owner == 0) it.blocks.pop_back();
+  f = fixwrite103(fb);
+  wr16(f, 384 + 182, 256);
+  spit(dir / "N.PCB", f);
+  EXPECT_EQ(dmlodall("N.PCB"), -99);
+  EXPECT_NE(std::string(dmlderr()).find("special symbol count 256"), std::string::npos) << dmlderr();
+  wr16(f, 384 + 182, 255);
+  spit(dir / "N.PCB", f);
+  EXPECT_EQ(dmlodall("N.PCB"), 0) << dmlderr();
+  EXPECT_EQ(dmssthi(), 255);
+}
 
 TEST_F(Dbfile, PadTableOfOldVersionsIsNotTakenForTheSymbolCount) {
   // Versions 100 and 3 keep a pad table at settings 176..275; its word at
@@ -1001,8 +1051,12 @@ TEST_F(Dbfile, BoardTheLoadWouldRefuseIsRefusedAtSave) {
          ASSERT_EQ(dmnewcmp(&c), 0);
          std::vector<Pelword> w = {pw(0x80a6, 0), pw(1, 2), pw(3, 4)};
          Plist l(w);
-         ASSERT_EQ(dmnewpic(6, c, 3, l.head, 200), 0);
+         ASSERT_EQ(dmnewpic(6, c, 3, l.head, 19), 0);
          item = c->firstpic;
+         Picrec* p = nullptr;
+         ASSERT_EQ(dmgetpic(item, &p), 0);
+         p->piclayer = 200;
+         ASSERT_EQ(dmdirpic(item), 0);
        },
        [&] {
          Picrec* p = nullptr;

@@ -430,6 +430,35 @@ TEST_P(EditNets, DeleteNetLeavesItsPinsOnTheirComponents) {
   EXPECT_EQ(dmdelnps(net(keep)), 0);  // no pictures: nothing to do
 }
 
+// Unlinking a pin resets the net-pin walk standing on it and leaves the
+// component-pin walk alone; deleting its net resets the net-pin walk too.
+TEST_P(EditNets, UnlinkingAndNetDeletionResetOnlyTheNetPinWalk) {
+  const int16_t c = bbcmp(-1, 0, 0, 1, 1);
+  const int16_t n = bbnet("A");
+  const int16_t x = bbpin(c, "1", 0, 0, n), y = bbpin(c, "2", 0, 0, n);
+  int16_t i;
+  Pinrec* p = nullptr;
+  ASSERT_EQ(dm1stpin(DMSELCMP, cmp(c), nullptr, &i, &p), 0);
+  ASSERT_EQ(i, x);
+  ASSERT_EQ(dm1stpin(DMSELNET, nullptr, net(n), &i, &p), 0);
+  ASSERT_EQ(i, y);
+  ASSERT_EQ(dmunlpin(x), 0);  // the net walk stands on y: kept
+  EXPECT_EQ(dmcurs.npin, y);
+  EXPECT_EQ(dmcurs.cpin, x);
+  ASSERT_EQ(dmnxtpin(DMSELCMP, cmp(c), nullptr, &i, &p), 0);
+  ASSERT_EQ(i, y);  // the component walk now stands on y as well
+  ASSERT_EQ(dmunlpin(y), 0);
+  EXPECT_EQ(dmcurs.npin, -1);
+  EXPECT_EQ(dmcurs.cpin, y);
+  ASSERT_EQ(dmlnkpin(net(n), y), 0);
+  ASSERT_EQ(dm1stpin(DMSELNET, nullptr, net(n), &i, &p), 0);
+  ASSERT_EQ(i, y);
+  ASSERT_EQ(dmdelnet(net(n)), 0);
+  EXPECT_EQ(dmcurs.npin, -1);
+  EXPECT_EQ(dmcurs.cpin, y);
+  EXPECT_TRUE(ccclean());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, EditNets, ::testing::ValuesIn(bbmodes()), bbmodename);
 
 // ---- names -----------------------------------------------------------------
@@ -682,6 +711,26 @@ TEST_P(EditPictures, CopyItemsRefusals) {
   EXPECT_EQ(dmcpyits(6, cmp(a), cmp(a)), -99);
   ASSERT_EQ(dmcpyits(6, cmp(b), cmp(a)), 0);
   EXPECT_EQ(bbblocks(cmp(b)->firstpic), bbblocks(cmp(a)->firstpic));
+  EXPECT_TRUE(ccclean());
+}
+
+// A copy that fails part-way (the source's second item leads to no block)
+// leaves the target's own chain in place and nothing of the copy behind.
+TEST_P(EditPictures, FailedItemCopyKeepsTheTargetsChain) {
+  const int16_t a = bbcmp(-1, 0, 0, 1, 1), b = bbcmp(-1, 0, 0, 1, 1);
+  bbitem(6, a, 126, {bbpoints(PEATTR, 3, 1)});
+  const int16_t second = bbitem(6, a, 21, {bbpoints(PEATTR, 4, 2), bbpoints(PEATTR, 2, 3)});
+  const int16_t own = bbitem(6, b, 19, {bbpoints(PEATTR, 2, 9)});
+  const int nitm = count(DBCITEMS);
+  Picrec* it = nullptr;
+  ASSERT_EQ(dmgetpic(second, &it), 0);
+  const int16_t keep = it->firstblk;
+  it->firstblk = 30000;
+  EXPECT_EQ(dmcpyits(6, cmp(b), cmp(a)), -99);
+  EXPECT_EQ(cmp(b)->firstpic, own);
+  EXPECT_EQ(count(DBCITEMS), nitm);
+  ASSERT_EQ(dmgetpic(second, &it), 0);
+  it->firstblk = keep;
   EXPECT_TRUE(ccclean());
 }
 

@@ -160,6 +160,87 @@ TEST_F(Layers, SymbolTableResetAndClear) {
   EXPECT_EQ(dmgetsst(&w, &n), 0);
 }
 
+// Every entry after a reset and after a clear: the via entries 0 and 51 to
+// 99 against their neighbours 1, 50, 100 and the rest.
+TEST_F(Layers, SymbolResetAndClearCoverTheWholeViaRange) {
+  ASSERT_EQ(dmsstsiz, 256);
+  auto fill = [] {
+    for (int j = 0; j < 256; j++) {
+      Ssymtabl[j][0] = static_cast<int16_t>(j + 1);
+      Ssymtabl[j][1] = static_cast<int16_t>(j + 2);
+      Ssymtabl[j][2] = static_cast<int16_t>(j + 3);
+      Ssymtabl[j][3] = -3;
+    }
+  };
+  auto via = [](int j) { return j == 0 || (j >= 51 && j <= 99); };
+  fill();
+  dmsetsthi(200);
+  dmrstsst();
+  EXPECT_EQ(dmssthi(), 0);
+  for (int j = 0; j < 256; j++) {
+    const std::vector<int> got = {Ssymtabl[j][0], Ssymtabl[j][1], Ssymtabl[j][2], Ssymtabl[j][3]};
+    EXPECT_EQ(got, (via(j) ? std::vector<int>{0, 126, 126, -1} : std::vector<int>{0, 0, 0, 0})) << j;
+  }
+  fill();
+  dmclrsst();
+  for (int j = 0; j < 256; j++) {
+    const std::vector<int> got = {Ssymtabl[j][0], Ssymtabl[j][1], Ssymtabl[j][2], Ssymtabl[j][3]};
+    EXPECT_EQ(got, (via(j) ? std::vector<int>{0, j + 2, j + 3, -3} : std::vector<int>{0, 0, 0, 0})) << j;
+  }
+}
+
+// The reset map stops at laycount: the entry at laycount keeps its value.
+TEST_F(Layers, ResetMapStopsAtTheLayerCount) {
+  for (int i = 0; i < DMLAYERS; i++) laypair[i] = Laypair{7, 7};
+  ASSERT_EQ(dmlaycnt(), 45);
+  dmrstlpm();
+  EXPECT_EQ(laypair[44].partner, 44);
+  EXPECT_EQ(laypair[44].signal, dmsiglay(44) ? 44 : 126);
+  EXPECT_EQ(laypair[45].partner, 7);
+  EXPECT_EQ(laypair[45].signal, 7);
+  EXPECT_EQ(laypair[126].partner, 7);
+}
+
+// Flipping a chain passes over items without an owner; flipping pins takes
+// layer 126 to its partner and ends the walk at a layer above 126.
+TEST_F(Layers, FlipPassesOverOwnerlessItemsAndEndsAtPinLayersAbove126) {
+  Cmprec* c = nullptr;
+  ASSERT_EQ(dmnewcmp(&c), 0);
+  const int16_t ci = c->selfidx;
+  for (int layer : {29, 39}) {
+    Plist l(std::vector<Pelword>{pw(0x80a6, 0), pw(0, 0), pw(1, 1)});
+    ASSERT_EQ(dmnewpic(6, c, 3, l.head, layer), 0);
+  }
+  const int16_t first = c->firstpic;
+  Picrec* it = nullptr;
+  ASSERT_EQ(dmgetpic(first, &it), 0);
+  const int16_t second = it->nxtpic;
+  it->picowner = -1;
+  ASSERT_EQ(dmflpchn(first), 0);
+  EXPECT_EQ(itemlayer(first), 29);   // no owner: kept
+  EXPECT_EQ(itemlayer(second), 40);  // flipped
+  ASSERT_EQ(dmgetpic(first, &it), 0);
+  it->picowner = ci;
+
+  laypair[126].partner = 5;
+  const int layers[4] = {29, 126, 127, 39};
+  int16_t pins[4];
+  for (int k = 0; k < 4; k++) {
+    ASSERT_EQ(dmgetcmp(ci, &c), 0);
+    Pinrec* p = nullptr;
+    ASSERT_EQ(dmnewpin(c, &pins[k], &p), 0);
+    p->pinlayer = static_cast<uint8_t>(layers[k]);
+  }
+  ASSERT_EQ(dmgetcmp(ci, &c), 0);
+  ASSERT_EQ(dmflppin(c), 0);
+  const int want[4] = {30, 5, 127, 39};  // the walk ends at 127: 39 stays
+  for (int k = 0; k < 4; k++) {
+    Pinrec* p = nullptr;
+    ASSERT_EQ(dmgetpin(pins[k], &p), 0);
+    EXPECT_EQ(p->pinlayer, want[k]) << k;
+  }
+}
+
 TEST_F(Layers, BoardElementsHoldTheTables) {
   Pelword* w = nullptr;
   int n = 0;
@@ -290,6 +371,39 @@ TEST_F(Layers, RenumberingTakesTheNamesOfThePartsTable) {
   ASSERT_EQ(dmfndopc(17, c, 0x8091, "", &layer, &count, &w, &index), 0);
   EXPECT_EQ(static_cast<uint16_t>(w[index].second), 0 << 8 | 45);
   EXPECT_EQ(layer, 45);  // the item's own layer moved too
+  EXPECT_TRUE(ccclean());
+}
+
+// The definition's layer pair in its 0x8091 element is renumbered in the
+// definition given, not in the owner's own definition.
+TEST_F(Layers, DefinitionRenumberingSearchesTheGivenDefinition) {
+  Layrec src[127] = {};
+  src[3] = lay("FOO", 9, 1);
+  src[5] = lay("PADCOM", 1, 1);
+  Cmprec* c = nullptr;
+  ASSERT_EQ(dmnewcmp(&c), 0);
+  const int16_t ci = c->selfidx;
+  Plist own(std::vector<Pelword>{pw(0x8091, 5 << 8 | 3), pw(1, 1)});
+  ASSERT_EQ(dmnewpic(17, c, 2, own.head, 126), 0);  // makes c's definition
+  const int16_t mine = c->cmpdef;
+  // A second definition with its own element, held by another component.
+  Cmprec* o = nullptr;
+  ASSERT_EQ(dmnewcmp(&o), 0);
+  Plist other(std::vector<Pelword>{pw(0x8091, 3 << 8 | 5), pw(2, 2)});
+  ASSERT_EQ(dmnewpic(17, o, 2, other.head, 126), 0);
+  const int16_t theirs = o->cmpdef, oi = o->selfidx;
+  ASSERT_NE(mine, theirs);
+  ASSERT_EQ(dmgetcmp(ci, &c), 0);
+  ASSERT_EQ(dmmapdef(c, theirs, src), 0);
+  int layer = -1, count = 0, index = 0;
+  Pelword* w = nullptr;
+  ASSERT_EQ(dmgetcmp(oi, &o), 0);
+  ASSERT_EQ(dmfndopc(17, o, 0x8091, "", &layer, &count, &w, &index), 0);
+  EXPECT_EQ(static_cast<uint16_t>(w[index].second), 45 << 8 | 0);
+  layer = -1;
+  ASSERT_EQ(dmgetcmp(ci, &c), 0);
+  ASSERT_EQ(dmfndopc(17, c, 0x8091, "", &layer, &count, &w, &index), 0);
+  EXPECT_EQ(static_cast<uint16_t>(w[index].second), 5 << 8 | 3);  // untouched
   EXPECT_TRUE(ccclean());
 }
 

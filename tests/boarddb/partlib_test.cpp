@@ -538,6 +538,74 @@ TEST_F(Partlib, LayersAreRenumberedByName) {
   EXPECT_TRUE(ccclean());
 }
 
+// A placement that fails after its pins' layers were renumbered (an
+// inverted box, found last) takes the layer names it appended out again;
+// the one that succeeds keeps them.
+TEST_F(Partlib, FailedPlacementRemovesTheLayersItAppended) {
+  Fixpart p = fixsamplepart();
+  p.pins[1].layer = 0;
+  p.cmp.x2 = 900;  // inverted: -4 after the pins are placed
+  Fixboard base = fixbare();
+  base.layers[0].name = "NEWLAY";
+  spit(dir / "INV", fixwriteprt(base, p));
+  p.cmp.x2 = 1160;
+  spit(dir / "OK", fixwriteprt(base, p));
+  const Layrec before45 = laytab[45];
+  Cmprec* c = reinterpret_cast<Cmprec*>(1);
+  EXPECT_EQ(dmplcprt(nullptr, "INV", DMPLCNORM, 100, 100, &c), -4);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(dmlaycnt(), 45);
+  EXPECT_EQ(std::memcmp(&laytab[45], &before45, sizeof before45), 0);
+  EXPECT_TRUE(ccclean());
+  ASSERT_EQ(dmplcprt(nullptr, "OK", DMPLCNORM, 100, 100, &c), 0);
+  EXPECT_EQ(dmlaycnt(), 46);
+  EXPECT_STREQ(laytab[45].layname, "NEWLAY");
+  // A failure after that appends nothing and removes nothing.
+  EXPECT_EQ(dmplcprt(nullptr, "INV", DMPLCNORM, 200, 100, &c), -4);
+  EXPECT_EQ(dmlaycnt(), 46);
+  EXPECT_STREQ(laytab[45].layname, "NEWLAY");
+}
+
+// A pattern of 40 characters or more in a directory of the list is still
+// searched: a wildcard may match a shorter name, whose joined path is what
+// must stay below 40 characters.
+TEST_F(Partlib, LibraryListSearchesLongPatternsForShortMatches) {
+  const std::string deep = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";  // 30 characters
+  fs::create_directories(dir / deep);
+  spit(dir / deep / "L.PLB", {1});
+  spit(dir / deep / "LMNOPQRS.PLB", {1});
+  Dmlibnod* list = nullptr;
+  // 30 + 1 + 12 = 43 characters of pattern; L.PLB joins to 36, LMNOPQRS.PLB to 43.
+  ASSERT_EQ(dmliblst("L???????", deep.c_str(), 1, &list), 0);
+  std::vector<std::string> names;
+  for (Dmlibnod* n = list; n; n = n->next) names.push_back(n->name);
+  EXPECT_EQ(names, (std::vector<std::string>{deep + "\\L.PLB"}));
+  dmfrelst(list);
+}
+
+// The reused definition's pins are compared with its first other
+// component, a pad-stack holder included: a holder has no pins, so a part
+// with pins that would take the holder's definition is refused (-6) and
+// leaves nothing behind; another holder takes it.
+TEST_F(Partlib, SamePinsAreComparedWithTheFirstOtherComponentHoldersIncluded) {
+  Fixpart p = fixsamplepart();
+  p.defpics[0].kind = 18;
+  spit(dir / "R0805", fixwriteprt(fixbare(), p));
+  Cmprec* h = nullptr;
+  ASSERT_EQ(dmplcprt(nullptr, "R0805", DMPLCPAD, 100, 100, &h), 0);
+  const int16_t hd = h->cmpdef;
+  const std::vector<std::string> before = dumpdb();
+  Cmprec* c = reinterpret_cast<Cmprec*>(1);
+  EXPECT_EQ(dmplcprt(nullptr, "R0805", DMPLCNORM, 100, 100, &c), -6);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_TRUE(dumpdb() == before) << dumpdiff(dumpdb(), before);
+  Cmprec* h2 = nullptr;
+  ASSERT_EQ(dmplcprt(nullptr, "R0805", DMPLCPAD, 100, 100, &h2), 0);
+  EXPECT_EQ(h2->cmpdef, hd);
+  EXPECT_EQ(dmsamepin(h2), 0);
+  EXPECT_TRUE(ccclean());
+}
+
 // ---- hostile part files ----------------------------------------------------
 
 struct Hostprt {

@@ -392,6 +392,34 @@ TEST_F(SexprFile, FailedWriteKeepsTheOldFile) {
   sxfree(t);
 }
 
+// The rules file and the pass file are written under temporary names of
+// their own; files of a user that carry such names, or the names the
+// writer once used, are left as they are.
+TEST_F(SexprFile, TemporaryNamesAreTheFilesOwnAndTouchNoUsersFile) {
+  Sxnode* t = nullptr;
+  ASSERT_EQ(sxrdstr(&t, "(KravoRules (RulesSets (orva (PadSize 60.0))))", kSyn), 0);
+  const std::set<std::string> users = {"kravo.$$N", "kravo.$$O", "kravo.rul.$0", "kravo.cfg.$0"};
+  for (const std::string& u : users) put(u, "user " + u);
+  put("kravo.rul", "old rules");
+  put("kravo.cfg", "old passes");
+  ASSERT_EQ(sxwrfile("kravo.rul", t, "()%.3e "), 0);
+  ASSERT_EQ(sxwrfile("kravo.cfg", t, "()%.2e "), 0);
+  for (const std::string& u : users) EXPECT_EQ(get(u), "user " + u) << u;
+  EXPECT_EQ(get("kravo.rul").substr(0, 14), "( KravoRules \r");
+  EXPECT_EQ(get("kravo.cfg").substr(0, 14), "( KravoRules \r");
+  std::set<std::string> want = users;
+  want.insert("kravo.rul");
+  want.insert("kravo.cfg");
+  EXPECT_EQ(names(), want);
+  // A failed write removes only its own temporary file.
+  pftestfilelimit(20);
+  EXPECT_EQ(sxwrfile("kravo.rul", t, "()%.3e "), -2);
+  pftestfilelimit(-1);
+  for (const std::string& u : users) EXPECT_EQ(get(u), "user " + u) << u;
+  EXPECT_EQ(names(), want);
+  sxfree(t);
+}
+
 TEST_F(SexprFile, BuiltInTextRoundTrips) {
   for (const char* text : {static_cast<const char*>(dcdeftxt), dcdefcfg}) {
     Sxnode* a = nullptr;

@@ -131,7 +131,7 @@ TEST(Agarc, WideRecordsAtTheRangeEnds) {
   EXPECT_EQ(a.dy2, 65535);
   EXPECT_EQ(a.xmin, -32768);
   EXPECT_EQ(a.ymax, 32767);
-  EXPECT_GE(agdptar(0, 0, &a), 0);
+  EXPECT_EQ(agdptar(0, 0, &a), 19195);  // 65535 - 46340 (see agrules_test)
 }
 
 TEST(Agarc, FatalPrintsAndWaitsOnlyWhenInteractive) {

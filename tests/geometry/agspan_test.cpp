@@ -117,19 +117,38 @@ TEST(Agminspn, FarPointsDoNotWrapTheLength) {
 }
 
 TEST(Agminspn, OutOfMemoryAtEveryStepGivesNull) {
+  // Five rows in four groups take eleven allocations: labels, member array,
+  // edge list, four member sets, the chosen and live sets, the result and
+  // its links. Every run in which one of them fails gives null; from the
+  // eleventh on every run gives the whole result.
   const std::vector<int16_t> rows = {0, 0, 0, 10, 0, 1, 0, 5, 2, 7, 7, -1, 3, 9, 1};
-  int ok = 0;
-  for (long n = 0; n < 40; n++) {
+  for (long n = 0; n < 16; n++) {
     pftestfailalloc(n);
     Links l(span(rows));
     pftestfailalloc(-1);
-    if (l.r) {
-      EXPECT_EQ(l.r->count, 3);
-      ok++;
+    if (n < 11) {
+      EXPECT_EQ(l.r, nullptr) << "allocation " << n << " failed";
+    } else {
+      ASSERT_NE(l.r, nullptr) << n;
+      EXPECT_EQ(l.r->count, 3) << n;
     }
   }
-  EXPECT_GT(ok, 0);
-  EXPECT_LT(ok, 40);
+}
+
+// A tie between the children in the sift: at the root of the built heap the
+// edge (1, 0) of length 10 has children (2, 0) and (2, 1), both of length 5;
+// the left one is taken. Worked by hand over the rows (0, 0), (10, 0), (5, 0)
+// and (100, 100), each a group of its own: the heap extracts (2, 0), (2, 1),
+// (1, 0) (same group by then) and (3, 1), which end at positions 5, 4, 3 and
+// 2; the links, in position order, are (3, 1), (2, 1), (2, 0). Taking the
+// right child on the tie would list (2, 0) before (2, 1).
+TEST(Agminspn, SiftTakesTheLeftChildOnATie) {
+  Links l(span({0, 0, -1, 10, 0, -1, 5, 0, -1, 100, 100, -1}));
+  ASSERT_NE(l.r, nullptr);
+  ASSERT_EQ(l.r->count, 3);
+  EXPECT_EQ(l.at(0), (std::vector<int16_t>{100, 100, 10, 0}));
+  EXPECT_EQ(l.at(1), (std::vector<int16_t>{5, 0, 10, 0}));
+  EXPECT_EQ(l.at(2), (std::vector<int16_t>{5, 0, 0, 0}));
 }
 
 int32_t manhattan(const std::vector<int16_t>& rows, int i, int j) {
