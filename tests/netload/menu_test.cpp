@@ -33,6 +33,24 @@ TEST_F(Menu, NamesFromTheMenuCompileAndTheMenuComesAgain) {
   EXPECT_EQ(r.dump.substr(0, 80), std::string(80, ' '));
 }
 
+TEST_F(Menu, AStartingBoardWithNetsIsRefusedUnlessTheyMayBeDeleted) {
+  putdrivers();
+  fixsave(fixwrite103(fixsample()), (work() / "SAMPLE.PKG").string());
+  put("NET.ALT", "BOARD SAMPLE;\nPARTS\nR0805 = R3;\nNETS\nR1/1 R3/1;\n");
+  std::string wait;
+  for (int i = 0; i < 300; i++) wait += "<Wait>";
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    // The selector starts on "No"; Space steps to "Yes".
+    const Runres r = run({"-q"}, "net<Enter><Esc><Esc><Esc><Esc><Esc>a<Enter>" + wait.substr(0, 60) +
+                                     (yes ? "<Space><Enter>" : "<Enter>") + wait + "<Esc>");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string log = get("DOVRI.LOG");
+    EXPECT_EQ(log.find("** Error detected in ASCII net list file NET.ALT") != std::string::npos, !yes) << log;
+    EXPECT_EQ(has("A.RP4"), yes);
+  }
+}
+
 TEST_F(Menu, EscAtTheFirstPromptEndsTheProgram) {
   putdrivers();
   const Runres r = run({"-q"}, "<Esc>");
