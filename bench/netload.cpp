@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "benchrun.h"
 #include "boarddb/dbfile.h"
 #include "netload/dovri.h"
+#include "netload/ldupd.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 
@@ -63,6 +65,45 @@ void BM_Compile(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(parts) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
                                                                  benchmark::Counter::kInvert);
 }
+// The whole packaged board: compile, update, placement and save, up to the
+// component capacity of the board with expanded memory (1499 parts and the
+// board itself).
+void BM_Package(benchmark::State& state) {
+  const int parts = static_cast<int>(state.range(0));
+  std::string t = "BOARD START;\nPARTS\nRES =";
+  for (int i = 0; i < parts; i++) t += " R" + std::to_string(i);
+  t += ";\nNETS\n";
+  for (int i = 0; i + 1 < parts; i++) t += "N" + std::to_string(i) + " = R" + std::to_string(i) + "/2 R" + std::to_string(i + 1) + "/1;\n";
+  {
+    std::ofstream out("PKG.ALT", std::ios::binary | std::ios::trunc);
+    out << t;
+  }
+  for (auto _ : state) {
+    ld = Ldsetup{};
+    ld.mode = LDBATCH;
+    std::snprintf(ld.outname, sizeof ld.outname, "OUT.PKG");
+    ld.log = pffopen("DOVRI.LOG", "wt");
+    ld.input = pffopen("PKG.ALT", "rt");
+    int r = ldnewcmp();
+    if (r == 0) {
+      ldparse();
+      ldflatn();
+      r = ld.ok && ld.errcnt == 0 ? ldupddb() : -1;
+      if (r == 0) r = ldplace();
+      if (r == 0) r = ldsave("OUT.PKG");
+    }
+    if (r != 0) state.SkipWithError("the packaged board failed");
+    ldfreall();
+    pffclose(ld.input);
+    pffclose(ld.log);
+    dmclrall();
+  }
+  state.counters["us_per_part"] =
+      benchmark::Counter(static_cast<double>(parts) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Package)->Arg(250)->Arg(500)->Arg(1000)->Arg(1499)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Compile)->Arg(1000)->Arg(1500)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 class Keep : public benchmark::ConsoleReporter {
@@ -70,6 +111,7 @@ class Keep : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
+      if (r.benchmark_name().rfind("BM_Compile", 0) != 0) continue;
       const auto c = r.counters.find("us_per_part");
       if (c == r.counters.end()) continue;
       const std::string name = r.benchmark_name();
@@ -87,8 +129,12 @@ int main(int argc, char** argv) {
   pftestkeys("");
   dminit(20);
   {
-    // The starting board: an empty database saved by the library.
+    // The starting board: an empty database saved by the library; the part
+    // file of the shipped sample.
     dmsavall("START.PKG");
+    const std::filesystem::path src = std::filesystem::path(__FILE__).parent_path() / ".." / "samples" / "dovri" / "LIB" / "RES.PRT";
+    std::error_code ec;
+    std::filesystem::copy_file(src, "RES.PRT", ec);
   }
   benchmark::Initialize(&argc, argv);
   Keep rep;
