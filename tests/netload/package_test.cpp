@@ -170,6 +170,10 @@ TEST_F(Package, PlacementRules) {
     const Pkboard b(get("OUT.PKG"));
     EXPECT_EQ(box(b.byref("U1")), c.u1);
     EXPECT_EQ(box(b.byref("U2")), c.u2);
+    if (std::string(c.name) == "negative band") {
+      // The extent -4480..30500 is wider than 16 bits hold: worked in 32.
+      EXPECT_EQ((std::vector<int>{b.parm(40), b.parm(42), b.parm(44)}), (std::vector<int>{145, 13010, 12575}));
+    }
     std::filesystem::remove(work() / "OUT.PKG");
   }
 }
