@@ -8,7 +8,9 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos.h"
@@ -42,6 +44,7 @@ struct Ldsheet {
   char name[9];     // at most 8 characters
   Ldsheet* next;    // the sheet made before it
   Ldnetnd* nets;    // its nets, ascending by name
+  std::map<std::string, Ldnetnd*> netidx;  // the same nodes by name, to insert in order
 };
 // A search path, a part directory or the current directory.
 struct Ldpath {
@@ -54,7 +57,7 @@ struct Ldptype {
   Ldpath* dir;         // part directory, null when known only from the board
   Ldptype* next;       // next in its bucket, later in the flattened list
   Ldcomp* refs;        // its components, ascending by reference designator
-  Ldcomp* reftail;     // the last of them (an index for appending in order)
+  std::map<std::string, Ldcomp*> refidx;  // the same components by name, to insert in order
   int16_t dbcmp;       // database component placed from it (-1 none)
 };
 struct Ldcomp {
@@ -90,7 +93,7 @@ struct Ldnet {
   Ldnet* next;         // next in its bucket, later in the flattened list
   Ldpin* pins;         // ascending by reference designator, then pin text
   Ldshtnd* sheets;     // ascending by sheet name
-  Ldpin* pintail;      // the last pin (an index for appending in order)
+  std::map<std::string, Ldpin*> pinidx;  // the same pins by reference designator and pin
   int16_t unnamed;     // 1: a name made for a net without one
 };
 
@@ -155,6 +158,11 @@ struct Ldsetup {
   std::vector<Ldrefnd*> reftab;      // 100 buckets
   std::vector<Ldptype*> typtab;      // 1300
   std::vector<Ldnet*> nettab;        // 2500
+  // Indexes beside the tables: the first record of each name, so a lookup
+  // never walks a long bucket; the buckets keep the order of the lists.
+  std::unordered_map<std::string, Ldrefnd*> refidx;
+  std::unordered_map<std::string, Ldptype*> typidx;
+  std::unordered_map<std::string, Ldnet*> netidx;
   bool flat = false;
 };
 extern Ldsetup ld;

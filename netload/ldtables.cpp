@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "boarddb/dbfile.h"
@@ -38,42 +39,38 @@ bool ldhasltr(const char* s) {
   return false;
 }
 
+// The first record of a name in its bucket: the newest, as the index keeps it.
 Ldrefnd* ldfndref(const char* ref) {
-  for (Ldrefnd* n = ld.reftab[static_cast<size_t>(ldhash(ref, LDREFTAB))]; n; n = n->next)
-    if (std::strcmp(n->ref, ref) == 0) return n;
-  return nullptr;
+  const auto it = ld.refidx.find(ref);
+  return it == ld.refidx.end() ? nullptr : it->second;
 }
 
 Ldnet* ldfndnet(const char* name) {
-  for (Ldnet* n = ld.nettab[static_cast<size_t>(ldhash(name, LDNETTAB))]; n; n = n->next)
-    if (std::strcmp(n->name, name) == 0) return n;
-  return nullptr;
+  const auto it = ld.netidx.find(name);
+  return it == ld.netidx.end() ? nullptr : it->second;
 }
 
 // The current sheet into the current net's sheets and the net into the
-// sheet's nets, each once, ascending by name after equal names.
+// sheet's nets, each once, ascending by name. The two are always added
+// together, so the net's short sheet list tells whether both are there.
 void ldnetsht() {
   Ldnet* net = ld.net;
   Ldsheet* sh = ld.sheet;
   if (!net || !sh) return;
+  for (Ldshtnd* n = net->sheets; n; n = n->next)
+    if (n->sheet == sh) return;
   Ldshtnd** sp = &net->sheets;
-  bool have = false;
-  for (Ldshtnd* n = net->sheets; n; n = n->next) have = have || n->sheet == sh;
-  if (!have) {
-    while (*sp && std::strcmp((*sp)->sheet->name, sh->name) <= 0) sp = &(*sp)->next;
-    ld.pool->shtnds.push_back(Ldshtnd{sh, *sp});
-    *sp = &ld.pool->shtnds.back();
-  }
-  // The sheet's nets: the newest entry is checked first, as entries of one
-  // net usually follow each other.
-  have = false;
-  for (Ldnetnd* n = sh->nets; n && !have; n = n->next) have = n->net == net;
-  if (!have) {
-    Ldnetnd** np = &sh->nets;
-    while (*np && std::strcmp((*np)->net->name, net->name) <= 0) np = &(*np)->next;
-    ld.pool->netnds.push_back(Ldnetnd{net, *np});
-    *np = &ld.pool->netnds.back();
-  }
+  while (*sp && std::strcmp((*sp)->sheet->name, sh->name) <= 0) sp = &(*sp)->next;
+  ld.pool->shtnds.push_back(Ldshtnd{sh, *sp});
+  *sp = &ld.pool->shtnds.back();
+  // The sheet's nets through their index: after the greatest name below.
+  ld.pool->netnds.push_back(Ldnetnd{net, nullptr});
+  Ldnetnd* nd = &ld.pool->netnds.back();
+  auto at = sh->netidx.lower_bound(net->name);
+  Ldnetnd** np = at == sh->netidx.begin() ? &sh->nets : &std::prev(at)->second->next;
+  nd->next = *np;
+  *np = nd;
+  sh->netidx.emplace_hint(at, net->name, nd);
 }
 
 Ldnet* ldnewnet(const std::string& name, bool unnamed) {
@@ -84,6 +81,7 @@ Ldnet* ldnewnet(const std::string& name, bool unnamed) {
   n.unnamed = unnamed ? 1 : 0;
   ld.pool->nets.push_back(n);
   ld.nettab[b] = &ld.pool->nets.back();
+  ld.netidx[ld.nettab[b]->name] = ld.nettab[b];
   ld.nnets++;
   return ld.nettab[b];
 }
@@ -192,6 +190,9 @@ int ldnewcmp() {
   }
   if (dir != "\\") dir += "\\";
   ld.curdir = ldadddir(dir.substr(0, 40));
+  ld.refidx.clear();
+  ld.typidx.clear();
+  ld.netidx.clear();
   ld.reftab.assign(LDREFTAB, nullptr);
   ld.typtab.assign(LDTYPTAB, nullptr);
   ld.nettab.assign(LDNETTAB, nullptr);
@@ -241,8 +242,9 @@ int ldaddtyp(const char* name, int fromboard) {
   }
   std::string key = file.substr(0, 40);
   const size_t b = static_cast<size_t>(ldhash(key.c_str(), LDTYPTAB));
-  for (Ldptype* t = ld.typtab[b]; t; t = t->next) {
-    if (key != t->name) continue;
+  const auto found = ld.typidx.find(key);
+  if (found != ld.typidx.end()) {
+    Ldptype* t = found->second;
     ld.ptype = t;
     if (t->refcnt == 0) {
       if (fromboard) return 0;
@@ -265,6 +267,7 @@ int ldaddtyp(const char* name, int fromboard) {
   ld.pool->types.push_back(t);
   ld.typtab[b] = &ld.pool->types.back();
   ld.ptype = ld.typtab[b];
+  ld.typidx[key] = ld.ptype;
   ld.ntypes++;
   return 0;
 }
@@ -302,19 +305,19 @@ int ldaddref(const char* name, int preplaced) {
   c.preplaced = static_cast<int16_t>(preplaced);
   ld.pool->comps.push_back(c);
   Ldcomp* cp = &ld.pool->comps.back();
-  Ldcomp** at = &pt->refs;
-  // References mostly come in ascending order: append after the last one.
-  if (pt->reftail && std::strcmp(pt->reftail->ref, cp->ref) <= 0) at = &pt->reftail->next;
-  while (*at && std::strcmp((*at)->ref, cp->ref) <= 0) at = &(*at)->next;
+  // Into the reference list after the greatest name below (names are unique).
+  auto ix = pt->refidx.lower_bound(cp->ref);
+  Ldcomp** at = ix == pt->refidx.begin() ? &pt->refs : &std::prev(ix)->second->next;
   cp->next = *at;
   *at = cp;
-  if (!cp->next) pt->reftail = cp;
+  pt->refidx.emplace_hint(ix, cp->ref, cp);
   if (!preplaced) pt->refcnt++;
   const size_t b = static_cast<size_t>(ldhash(cp->ref, LDREFTAB));
   ld.pool->refnds.push_back(Ldrefnd{{}, cp, ld.reftab[b]});
   Ldrefnd* rn = &ld.pool->refnds.back();
   ldcpy(rn->ref, sizeof rn->ref, cp->ref);
   ld.reftab[b] = rn;
+  ld.refidx[rn->ref] = rn;
   ld.ncomps++;
   ldconnpc(cp);
   return 0;
@@ -407,16 +410,13 @@ int ldaddpin(int alpha, const char* pin, const char* ref, int frompc) {
   p->cnext = *at;
   *at = p;
   if (ld.net) {
-    Ldpin** nat = &ld.net->pins;
-    auto greater = [&](const Ldpin* q) {
-      const int k = std::strcmp(q->cmp->ref, c->ref);
-      return k > 0 || (k == 0 && std::strcmp(q->name, p->name) > 0);
-    };
-    if (ld.net->pintail && !greater(ld.net->pintail)) nat = &ld.net->pintail->nnext;
-    while (*nat && !greater(*nat)) nat = &(*nat)->nnext;
+    // By reference designator, then pin; the key orders as the pair does.
+    const std::string key = std::string(c->ref) + '\0' + p->name;
+    auto ix = ld.net->pinidx.lower_bound(key);
+    Ldpin** nat = ix == ld.net->pinidx.begin() ? &ld.net->pins : &std::prev(ix)->second->nnext;
     p->nnext = *nat;
     *nat = p;
-    if (!p->nnext) ld.net->pintail = p;
+    ld.net->pinidx.emplace_hint(ix, key, p);
   }
   return 0;
 }
@@ -465,6 +465,9 @@ int ldflatn() {
   if (ld.flat || ld.typtab.empty()) return 0;
   ld.reftab.clear();
   ld.reftab.shrink_to_fit();
+  ld.refidx.clear();
+  ld.typidx.clear();
+  ld.netidx.clear();
   Ldptype* thead = nullptr;
   Ldptype** tt = &thead;
   for (Ldptype* b : ld.typtab) {
@@ -507,6 +510,9 @@ int ldfreall() {
   ld.reftab.clear();
   ld.typtab.clear();
   ld.nettab.clear();
+  ld.refidx.clear();
+  ld.typidx.clear();
+  ld.netidx.clear();
   return 0;
 }
 

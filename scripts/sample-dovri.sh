@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compiles the shipped DOVRI sample: installs what a fresh Debian machine
 # lacks, builds the program, then runs DOVRI from the command line on a copy
-# of samples/dovri and prints the log and the reports it wrote.
+# of samples/dovri and prints the log and the reports it wrote; the packaged
+# board DEMO.PKG is left in the work directory.
 #   bash scripts/sample-dovri.sh [work-dir]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,13 +20,16 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 jobs="$(nproc 2>/dev/null || echo 4)"
-cmake -S "$top" -B "$build" -DORVA_TESTS=OFF -DORVA_BENCH=OFF >/dev/null
+# The cache keeps its settings, so a build directory the tests use stays one.
+cmake -S "$top" -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target dovri >/dev/null
 
 mkdir -p "$work"
 cp -r "$top/samples/dovri/." "$work/"
 cd "$work"
-ORVA_ROOT="$work" "$build/dovri" demo -o '*' demo demo demo demo
+ORVA_ROOT="$work" "$build/dovri" demo -o demo demo demo demo demo
 for f in DOVRI.LOG DEMO.RP1 DEMO.RP2 DEMO.RP3 DEMO.RP4; do
   [ -f "$f" ] && { echo "==== $work/$f"; tr -d '\r' < "$f"; }
 done
+[ -f DEMO.PKG ] && echo "==== $work/DEMO.PKG: $(wc -c < DEMO.PKG) bytes (packaged board)"
+true

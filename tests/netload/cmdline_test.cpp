@@ -151,20 +151,59 @@ TEST_F(Cmdline, EscDuringTheCompileKeepsTheLogAndFilesItDidNotWrite) {
 TEST_F(Cmdline, EscAtEveryLaterCheckpointDeletesTheReportsWritten) {
   putboard("START.PKG");
   put("NET.ALT", kNet);
+  {
+    const std::vector<uint8_t> b = fixwriteprt(fixbare(), fixsamplepart());
+    put("DIP14.PRT", std::string(b.begin(), b.end()));
+  }
+  const std::string start = get("START.PKG");
+  put("OUT.PKG", "an older board of that name");
   // Each checkpoint takes one waiting key: k other keys, then ESC, reach
   // the k-th checkpoint. Walk until the run gets through.
-  bool sawreports = false;
+  bool sawreports = false, sawupdate = false;
   for (int k = 1; k < 400; k++) {
-    const Runres r = run({"net", "-o", "*", "a.rp1", "a.rp2", "a.rp3", "a.rp4"}, std::string(k, 'x') + "<Esc>");
+    const Runres r = run({"net", "-o", "out", "a.rp1", "a.rp2", "a.rp3", "a.rp4"}, std::string(k, 'x') + "<Esc>");
     if (r.out.find("**** Program Aborted by User") == std::string::npos) {
-      EXPECT_NE(r.out.find("No errors in ASCII net list ..."), std::string::npos) << r.out;
+      // The part has pins 1 and 2 only: the update fails, the run ends.
+      EXPECT_NE(r.out.find("** Failed to update the data base OUT.PKG"), std::string::npos) << r.out;
       break;
     }
     if (r.out.find("Generating report files ...") != std::string::npos) sawreports = true;
+    if (r.out.find("Updating data base...") != std::string::npos) sawupdate = true;
     for (const char* f : {"A.RP1", "A.RP2", "A.RP3", "A.RP4"}) EXPECT_FALSE(has(f)) << k << " " << f;
     EXPECT_TRUE(has("DOVRI.LOG"));
+    EXPECT_EQ(get("OUT.PKG"), "an older board of that name") << k;
+    EXPECT_EQ(get("START.PKG"), start) << k;
   }
   EXPECT_TRUE(sawreports);
+  EXPECT_TRUE(sawupdate);
+}
+
+TEST_F(Cmdline, MorePartsThanTheBoardHoldsInEachMemoryMode) {
+  putboard("START.PKG");
+  {
+    const std::vector<uint8_t> b = fixwriteprt(fixbare(), fixsamplepart());
+    put("R0805.PRT", std::string(b.begin(), b.end()));
+  }
+  // The board itself is component 0: 1500 components with expanded
+  // memory, 700 without.
+  struct Mode {
+    const char* ems;
+    int fits;
+  };
+  for (const Mode m : {Mode{"2048", 1499}, Mode{"0", 699}}) {
+    for (const int parts : {m.fits, m.fits + 1}) {
+      SCOPED_TRACE(std::string(m.ems) + " " + std::to_string(parts));
+      std::string text = "BOARD START;\nPARTS\nR0805 =";
+      for (int i = 1; i <= parts; i++) text += " R" + std::to_string(i);
+      text += ";\nNETS\nR1/1 R2/1;\n";
+      put("NET.ALT", text);
+      std::filesystem::remove(work() / "OUT.PKG");
+      const Runres r = run({"net", "-o", "out"}, "", {{"ORVA_EMS_PAGES", m.ems}});
+      const bool toomany = get("DOVRI.LOG").find(crlf("** Too many parts in netlist.\n")) != std::string::npos;
+      EXPECT_EQ(toomany, parts > m.fits) << r.out;
+      EXPECT_EQ(has("OUT.PKG"), parts <= m.fits) << r.out;
+    }
+  }
 }
 
 TEST_F(Cmdline, AFullDiskStopsAndDeletesTheLogAndTheReports) {

@@ -22,6 +22,18 @@ const Cmpcase kCases[] = {
      "BOARD START;\nSHEET A;\nPARTS\nDIP14 7/GND = U1;\nNETS\nU1/1;\nENDSHEET;\n"
      "SHEET B;\nPARTS\nDIP14 7/VCC = U1;\nNETS\nU1/2;\nENDSHEET;\n",
      "** Line 10 : Pre-connected pins of U1 are not consistent across sheets.\n", false},
+    // U1 of sheet A is listed again with the same pre-connection: the line
+    // shares U1's list, and U5, made before U1 on that line, keeps its own.
+    {"shared pre-connected list",
+     "BOARD START;\nSHEET A;\nPARTS\nU 7/GND = U1;\nNETS\nU1/1;\nENDSHEET;\n"
+     "SHEET B;\nPARTS\nU 7/GND = U5 U1 U6;\nNETS\nU5/7 U6/7;\nENDSHEET;\n",
+     "** Line 12 : Pre-connected pin U5/7 is listed in net section.\n"
+     "** Line 12 : Pre-connected pin U6/7 is listed in net section.\n",
+     false},
+    {"shared pre-connected list, clean",
+     "BOARD START;\nSHEET A;\nPARTS\nU 7/GND = U1;\nNETS\nU1/1;\nENDSHEET;\n"
+     "SHEET B;\nPARTS\nU 7/GND = U5 U1 U6;\nNETS\nU5/1 U6/1;\nENDSHEET;\n",
+     "", true},
     {"pin of another sheet",
      "BOARD START;\nSHEET A;\nPARTS\nDIP14 = U1;\nNETS\nU1/1;\nENDSHEET;\n"
      "SHEET B;\nPARTS\nDIP14 = U2;\nNETS\nU1/3 U2/3;\nENDSHEET;\n",

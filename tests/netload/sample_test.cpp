@@ -1,5 +1,6 @@
 // The shipped sample: its files are what the fixture writer makes, and it
-// compiles without errors with the README's command.
+// compiles without errors into its reports and packaged board with the
+// README's command.
 #include <cstdlib>
 
 #include "dvfixture.h"
@@ -26,7 +27,8 @@ TEST_F(Sample, FilesAreTheFixtureWritersAndTheNetListCompiles) {
   EXPECT_EQ(slurp(kSample / "LIB" / "RES.PRT"), bytes(pltest::plpartfile(2)));
   EXPECT_EQ(slurp(kSample / "LIB" / "CONN8.PRT"), bytes(pltest::plpartfile(8)));
   fs::copy(kSample, work(), fs::copy_options::recursive);
-  const Runres r = run({"demo", "-o", "*", "demo", "demo", "demo", "demo"});
+  const Runres r = run({"demo", "-o", "demo", "demo", "demo", "demo", "demo"});
+  EXPECT_NE(r.out.find("...database saved as DEMO.PKG"), std::string::npos) << r.out << get("DOVRI.LOG");
   EXPECT_NE(r.out.find("No errors in ASCII net list ..."), std::string::npos) << r.out << get("DOVRI.LOG");
   const std::string rp4 = get("DEMO.RP4");
   EXPECT_NE(rp4.find(crlf("\n\n  IO\n\n       CLK \n\n           J1/1\n\n")), std::string::npos) << rp4;
