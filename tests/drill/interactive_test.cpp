@@ -171,6 +171,34 @@ TEST_F(Interactive, ConfigurationScreenSavesWhatWasChosen) {
   EXPECT_EQ(trimr(row(r, 7)), "        Default Drill .......................................  Excellon");
 }
 
+TEST_F(Interactive, ToolTablePagesStopAtTheirEnds) {
+  put("BRESKAN.TBL", tblfile({{112, 2, 0.5f}, {255, 9, 0.25f}}));
+  const Runres r = run({"-q"}, "<Up><Enter><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgUp><PgDn>");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(trimr(row(r, 5)), std::string(10, ' ') + "112        2    0.500        240     ----    -----");
+  EXPECT_EQ(trimr(row(r, 20)), std::string(10, ' ') + "127     ----    -----        255        9    0.250");
+}
+
+TEST_F(Interactive, FailedSavesKeepTheOldFiles) {
+  put("BRESKAN.TBL", tblfile({{3, 5, 0.035f}}));
+  put("BRESKAN.CFG", "0 0 1 8 0");
+  // The new files cannot be made: a directory holds their names.
+  fs::create_directory(work() / "BRESKAN.$TB");
+  fs::create_directory(work() / "BRESKAN.$CF");
+  const std::string tbl = get("BRESKAN.TBL");
+  const Runres r = run({"-q"}, "<Up><Enter>7<Enter><Esc><Enter><Up><Enter><Space><Enter><Esc><Enter><End><Enter>");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(get("BRESKAN.TBL"), tbl);
+  EXPECT_EQ(get("BRESKAN.CFG"), "0 0 1 8 0");
+  const std::string err = get("BRESKAN.ERR");
+  EXPECT_NE(err.find(crlf("error message    : >> FAILED TO SAVE TOOL TABLE \nfailure location : >> DRTLTBLE \n")),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find(crlf("error message    : >> FAILED TO SAVE CONFIGURATION FILE. \n"
+                          "failure location : >> DRCONFIG \n")),
+            std::string::npos);
+}
+
 // The drill file's text as the punch gets it: lines without "/", LF only.
 std::string tape(const std::string& drl) {
   std::string out, line;
