@@ -4,6 +4,7 @@
 //
 // Saves of the configuration and the tool table write a new file that then
 // replaces the old one; a save that fails keeps the old file and says so.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -128,8 +129,13 @@ int DRGETINP() {
       if (lp == UIFN_ESC) continue;
       char a[DRNAMSZ + 1] = "", b[DRNAMSZ + 1] = "";
       const int got = std::sscanf(pair, "%79s %79s", a, b);
-      if (got >= 1) std::snprintf(dr.lay1, sizeof dr.lay1, "%s", a);
-      if (got >= 2) std::snprintf(dr.lay2, sizeof dr.lay2, "%s", b);
+      auto keep = [](char* to, const char* from) {
+        const size_t n = std::min<size_t>(std::strlen(from), DRLAYSZ);
+        std::memcpy(to, from, n);
+        to[n] = 0;
+      };
+      if (got >= 1) keep(dr.lay1, a);
+      if (got >= 2) keep(dr.lay2, b);
       if (got < 2 && std::strcmp(dr.lay1, "<ALL>") != 0) {
         drerrmsg("** Two layer names must be entered.");
         continue;
