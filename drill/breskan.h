@@ -125,6 +125,24 @@ int drabtask();
 int droutput(const char* loc);
 // Whether two names reach one file (any spelling).
 bool drsame(const std::string& a, const std::string& b);
+// The names of the output set are all different files; false after the message.
+bool drnames();
+// Set by droutput when the output prompt comes back with the same extension.
+extern bool drretry;
+int drdminit();
+void drdmend();
+void drdelete(const std::string& name);
+void drclsrpt();
+void drmenu();
+
+// ---- configuration screen and tool-table editor (drinter.cpp) ---------------
+int drconfig();
+void drshwcfg();
+int dredtcfg();
+int drtltble();
+int dredtlop();
+int dredttol(int ptype, int tool);
+int drsetsiz(int ptype, float size);
 
 // ---- configuration, error file, report (drcfg.cpp) -------------------------
 int drrdcfg();

@@ -13,6 +13,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/driver/driver.h"
+#include "console/screen/fields.h"
+#include "console/screen/startup.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+
 #include "console/sys/sys.h"
 #include "drill/breskan.h"
 
@@ -157,9 +163,136 @@ int drplot(const std::string& drl, const std::string& plot, int path, int count)
 }
 
 // ---- paper tape ------------------------------------------------------------
+//
+// The drill file's lines, all but the "/" comment lines, go to the punch on
+// the serial port byte by byte; a byte the port does not take is offered
+// again. Lines are read whole, so a long comment line (a long file name in
+// the header) is left out whole and never punched in part. A port that
+// takes nothing for a long time ends the transfer instead of hanging it.
+
+namespace {
+
+constexpr int kRefusals = 3000;  // offers of one byte, 10 ms apart, before giving up
+
+void pt_status() {
+  const int16_t last = dvlstrow();
+  tssetcur(static_cast<int16_t>(last - 1), 0);
+  tsclreol();
+  tssetcur(static_cast<int16_t>(last - 1), 25);
+  tsputstr("Writing to Paper Tape Punch...");
+  tssetcur(last, 0);
+  tsclreol();
+  tssetcur(last, 29);
+  dvsetatr(0, 0, 7, 0);
+  tsputstr("Press:  ");
+  dvsetatr(0, 1, 2, 0);
+  tsputstr("[ESC]");
+  dvsetatr(0, 0, 7, 0);
+  tsputstr(" to abort");
+  tssetcur(last, 35);
+}
+
+int pt_abort() {
+  if (!dr.interactive) return 0;
+  if (uipollk() != KEY_ESC) return 0;
+  const int16_t last = dvlstrow();
+  tssetcur(static_cast<int16_t>(last - 1), 0);
+  tsclreos();
+  char answer[4] = "No ";
+  tssetcur(static_cast<int16_t>(last - 1), 29);
+  uifield("Abort this plot?  ", "", "%-3s", answer);
+  const bool yes = answer[0] == 'y' || answer[0] == 'Y';
+  tssetcur(static_cast<int16_t>(last - 1), 47);
+  tsputstr(yes ? "Yes" : "No");
+  if (yes) return 1;
+  pt_status();
+  return 0;
+}
+
+int pt_send(const std::string& text, int port) {
+  for (unsigned char c : text) {
+    for (int tries = 0;; tries++) {
+      const int16_t r = spputc(static_cast<int16_t>(port), c);
+      if (pfkbhit()) {
+        const int a = pt_abort();
+        if (a) return a;
+      }
+      if (!(static_cast<uint16_t>(r) & 0x8000)) break;
+      if (tries >= kRefusals) {
+        drerrlog("pt_send", "The punch does not take the data", -99);
+        return -99;
+      }
+      pfwait(10);
+    }
+  }
+  return 0;
+}
+
+int pt_drvld() {
+  for (const char* name : {"\\orvadrv.sys", "\\ZOZ\\EXE\\orvadrv.sys"}) {
+    const int h = syopen(name, SY_O_RDONLY);
+    if (h < 0) continue;
+    syclose(h);
+    dvrdsys(name, DVW_SP);
+    return 0;
+  }
+  pffputs("\n** ORVADRV.SYS file not found **\n", pfstdout());
+  return -99;
+}
+
+int ptsetup(int port) {
+  if (spinit(static_cast<int16_t>(port), 4, 3, 7, 2, 2, 0, 0) != 0) return -99;
+  return spstat(static_cast<int16_t>(port)) & 0x20 ? 0 : -99;
+}
+
+int pt_rddrl(const std::string& drl, int port) {
+  Pfile* f = syfopen(drl.c_str(), "r");
+  if (!f) {
+    drerrlog("pt_rddrl", drfmt("Error Openning The %s", drl.c_str()).c_str(), -99);
+    return -99;
+  }
+  const std::string notice = drfmt(" Opened %s file with fopen in ASCI mode.", drl.c_str());
+  if (dr.interactive) {
+    uiputr2(notice.c_str());
+    drpause(2);
+    pt_status();
+  } else {
+    pffprintf(pfstdout(), "\n%s\n", notice.c_str());
+    pffputs("\nWriting to Paper Tape Punch...\n", pfstdout());
+  }
+  int result = 0;
+  if (pfkbhit()) result = pt_abort();
+  std::string line;
+  for (int c; result == 0;) {
+    line.clear();
+    while ((c = pfgetc(f)) != -1) {
+      line.push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    }
+    if (line.empty()) break;
+    if (line[0] == '/') continue;
+    result = pt_send(line, port);
+  }
+  if (syfclose(f) != 0) {
+    drerrlog("pt_rddrl", drfmt("Error Closing The %s", drl.c_str()).c_str(), -99);
+    return -99;
+  }
+  return result;
+}
+
+}  // namespace
 
 int pt_trans(const std::string& drl, int port) {
-  (void)drl;
-  (void)port;
-  return -99;
+  const bool cmdline = !dr.interactive;
+  if (cmdline && pt_drvld() != 0) return -99;
+  int r;
+  if (ptsetup(port) != 0) {
+    drerrlog("pt_trans", "Failed To Initialize The RS232 Interface", -99);
+    r = -99;
+  } else {
+    r = pt_rddrl(drl, port);
+  }
+  // The sections started for this transfer are closed on every path.
+  if (cmdline) dvend();
+  return r > 0 ? -2 : r;
 }

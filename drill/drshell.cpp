@@ -21,11 +21,11 @@
 #include "platform/keys.h"
 
 Drstate dr;
+bool drretry = false;
 
 namespace {
-
-void drmenu();
 bool dbopen = false;  // a database is started (dminit without dmend yet)
+}  // namespace
 
 void drdmend() {
   if (dbopen) dmend();
@@ -37,6 +37,17 @@ int drdminit() {
   dbopen = true;
   return 0;
 }
+
+void drdelete(const std::string& name) {
+  if (!name.empty() && syexists(name.c_str())) syunlink(name.c_str());
+}
+
+void drclsrpt() {
+  if (dr.report) syfclose(dr.report);
+  dr.report = nullptr;
+}
+
+namespace {
 
 void drbanner() {
   stverln(DRPROG, DRVERS, "", "NC Drill Output");
@@ -52,15 +63,6 @@ int drrefuse(const std::string& text) {
 
 std::string cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
-void drdelete(const std::string& name) {
-  if (!name.empty() && syexists(name.c_str())) syunlink(name.c_str());
-}
-
-void drclsrpt() {
-  if (dr.report) syfclose(dr.report);
-  dr.report = nullptr;
-}
-
 // "** Press Any Key : " and a key, in interactive runs.
 void drpresky() {
   if (!dr.interactive) return;
@@ -69,6 +71,8 @@ void drpresky() {
 }
 
 std::string drchkmsg() { return drfmt("** Check %s file.", dr.errname.c_str()); }
+
+}  // namespace
 
 // The names of one output must name different files; false after the message.
 bool drnames() {
@@ -104,8 +108,6 @@ bool drnames() {
   return true;
 }
 
-}  // namespace
-
 // ---- text helpers ----------------------------------------------------------
 
 std::string drfmt(const char* fmt, ...) {
@@ -129,13 +131,13 @@ std::string drupper(std::string s) {
 
 std::string drforext(const std::string& name, const char* ext) {
   std::string s = name;
-  uiforext(s, ext);
+  uisetext(s, ext);
   return s;
 }
 
 std::string drdefext(const std::string& name, const char* ext) {
   std::string s = name;
-  uidefext(s, ext);
+  uiaddext(s, ext);
   return s;
 }
 
@@ -244,7 +246,7 @@ int drabtask() {
   const int r = uiselect("Abort The Sorting?  ", "option", "%-3s", &index);
   tssetcur(row2, 0);
   tsclreol();
-  return r == 0 && index == 0 ? -2 : 0;
+  return r == KEY_RET && index == 0 ? -2 : 0;
 }
 
 int drprogrs() {
@@ -348,9 +350,11 @@ int droutput(const char* loc) {
   const std::string rptname = drforext(dr.output, ".MFG");
   const std::string dru = drforext(dr.output, ".DRU");
   // O1, O2: the report and its heads.
+  drretry = false;
   dr.report = syfopen(rptname.c_str(), "w");
   if (!dr.report) {
     drerrmsg(drfmt("** Failed to open %s.", rptname.c_str()));
+    drretry = true;
     return -99;
   }
   drrstmfg();
@@ -370,6 +374,9 @@ int droutput(const char* loc) {
       drdelete(rptname);
     }
     drclsrpt();
+    // The unsorted file is this output's own temporary file.
+    if (dr.interactive) drdelete(dru);
+    drretry = true;
     return -99;
   }
   if (DRCHKDSK() != 0) {
@@ -497,25 +504,7 @@ int DRBATINP() {
   return result;
 }
 
-int DRGETINP() { return 0; }
 
-namespace {
-void drrunent() { drrun(); }
-void drmenu() {
-  static std::string title;
-  static std::string conf, run, quit;
-  title = drfmt("%s version %s", DRPROG, DRVERS);
-  conf = drfmt("Configure %s", DRPROG);
-  run = drfmt("Run %s", DRPROG);
-  quit = drfmt("Exit %s", DRPROG);
-  uimntitl(title.c_str());
-  uimnadd(conf.c_str(), nullptr);
-  uimnadd("Edit Tool Table", nullptr);
-  uimnadd(run.c_str(), drrunent);
-  uimnlast(quit.c_str());
-  uimenu(2);
-}
-}  // namespace
 
 int drrun() {
   if (dr.interactive) {

@@ -16,6 +16,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/boost/geometry.hpp ] || need+=(libboost-dev)
 # The net-list parser's test cross-checks its tables against bison.
 command -v bison >/dev/null 2>&1 || need+=(bison)
+# gerbv reads BRESKAN's drill files back in the drill tests (test-only).
+command -v gerbv >/dev/null 2>&1 || need+=(gerbv)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi

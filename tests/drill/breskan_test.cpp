@@ -347,5 +347,15 @@ TEST_F(Breskan, FullDiskDeletesTheUnsortedFileAndTheReport) {
   EXPECT_FALSE(has("B.DRL"));
 }
 
+TEST_F(Breskan, ErrorFileHeaderThatCannotBeWrittenEndsWith255) {
+  board("B.PCB", mixed());
+  put("BRESKAN.TBL", tblfile(kMixedTools));
+  fs::create_symlink("/dev/full", work() / "BRESKAN.ERR");
+  const Runres r = run({"b"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "\nDISK IS FULL!!!\n");
+  EXPECT_FALSE(has("B.DRL"));
+}
+
 }  // namespace
 }  // namespace drtest
