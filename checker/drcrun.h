@@ -34,5 +34,6 @@ int frecache();                       // frees the shape cache; 0 or -1
 int rpterror(const uint8_t* errdef);  // one 37-byte error record: report line and drawing
 int tmsg2rpt();                       // the message file into the report
 int putstats();                       // the statistics of the pass
+int drawshpe(const Errdef& e);        // an error record's shapes as pictures on $DRC
 // The number of the layer named exactly name, -1 when none.
 int getlyn2l(const char* name);

@@ -21,10 +21,6 @@ namespace {
 
 }  // namespace
 
-int putphead(const Layname*) {
-  Dbgscope t("putphead");
-  notbuilt(t);
-}
 int maplayer(const Layname*) {
   Dbgscope t("maplayer");
   notbuilt(t);
@@ -47,18 +43,6 @@ int srtboard() {
 }
 int drcboard() {
   Dbgscope t("drcboard");
-  notbuilt(t);
-}
-int rpterror(const uint8_t*) {
-  Dbgscope t("rpterror");
-  notbuilt(t);
-}
-int tmsg2rpt() {
-  Dbgscope t("tmsg2rpt");
-  notbuilt(t);
-}
-int putstats() {
-  Dbgscope t("putstats");
   notbuilt(t);
 }
 

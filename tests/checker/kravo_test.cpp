@@ -155,15 +155,13 @@ TEST_F(Kravo, PassWithoutRulesIsSkippedAndTheNextPassRuns) {
       " ( PASS_Y ( RulesSet orva ) ( Layers COMP ) ) ) )\n");
   const Kvres r = run({"board", "-x", "d"});
   EXPECT_EQ(r.status, 0);
-  // The second pass runs into the first step of the engine not in this build.
-  EXPECT_EQ(r.out, kBanner +
-                       "Setting up database...\n"
-                       "  No DRC Rules found for Check Pass PASS_X\n"
-                       "*** DRC ABORTED DUE TO INTERNAL ERROR ***\n");
-  EXPECT_EQ(get("BOARD.DRC"), crlf("  No DRC Rules found for Check Pass PASS_X\n"
-                                   "*** DRC ABORTED DUE TO INTERNAL ERROR ***\n"));
-  const std::string dbg = get("KRAVO.DBG");
-  EXPECT_NE(dbg.find(crlf("Message: Check step putphead is not built.  \nCaller : putphead \n")), std::string::npos);
+  EXPECT_EQ(r.out.substr(0, kBanner.size() + 66),
+            kBanner + "Setting up database...\n  No DRC Rules found for Check Pass PASS_X\n");
+  // The second pass runs: its header follows the first pass's message.
+  const std::string rep = get("BOARD.DRC");
+  EXPECT_EQ(rep.substr(0, 47), crlf("  No DRC Rules found for Check Pass PASS_X\n\n*"));
+  EXPECT_NE(rep.find("*      Pass     :   PASS_Y "), std::string::npos);
+  EXPECT_EQ(rep.find("PASS_X "), std::string::npos);
   notmp();
 }
 
