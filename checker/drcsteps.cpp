@@ -25,10 +25,6 @@ int maplayer(const Layname*) {
   Dbgscope t("maplayer");
   notbuilt(t);
 }
-int setupwin() {
-  Dbgscope t("setupwin");
-  notbuilt(t);
-}
 int convrtdb() {
   Dbgscope t("convrtdb");
   notbuilt(t);
