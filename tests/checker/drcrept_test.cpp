@@ -228,6 +228,17 @@ TEST_F(Report, ErrorTableMessagesStatisticsAndDrawing) {
   EXPECT_EQ(got, want);
 }
 
+TEST_F(Report, FullDiskInTheStatisticsTakesTheDiskFullStop) {
+  fs::create_symlink("/dev/full", dir / "R.DRC");
+  EXPECT_THROW(putstats(), Drcstop);
+  EXPECT_EQ(abortflg, 1);
+  EXPECT_EQ(rpfptr, nullptr);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "R.DRC")));
+  dbgclose();
+  EXPECT_EQ(get("KRAVO.DBG"), crlf(" \n***** DRC PROGRAM ABORTED ***** \n\nMessage: Error writing file R.DRC.  Disk full. \n \n"));
+  abortflg = 0;
+}
+
 TEST_F(Report, CoordinateRecords) {
   crdunt = openfile("DRCCRD.TMP", 3);
   ASSERT_GT(crdunt, 0);
