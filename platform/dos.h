@@ -40,9 +40,6 @@ enum : int {
 // component by component (exact spelling, then the first case-insensitive
 // match in sorted order); components that do not exist keep their spelling.
 std::string pfresolve(const char* dosname);
-// 1 when both DOS names resolve to one existing file (the same file reached
-// through another spelling, path or link), else 0.
-int pfsamefile(const char* a, const char* b);
 // The directory that plays the root of the current drive (ORVA_ROOT, default "/").
 std::string pfroot();
 // The '.' that begins the extension of a name's last component (after the

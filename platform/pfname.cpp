@@ -341,12 +341,6 @@ std::string pfresolve(const char* dosname) {
   return path;
 }
 
-int pfsamefile(const char* a, const char* b) {
-  struct stat sa, sb;
-  if (stat(pfresolve(a).c_str(), &sa) != 0 || stat(pfresolve(b).c_str(), &sb) != 0) return 0;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
-}
-
 int pfgetcwd(char* buf, size_t size) {
   pfpoll();
   if (!buf || size == 0) return pfi::fail(DOSE_BADFUNC);
