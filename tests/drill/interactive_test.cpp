@@ -79,6 +79,14 @@ TEST_F(Interactive, AbortTheSortingAnsweredBothWays) {
   std::string drl = get("DEMO.DRL");
   EXPECT_EQ(drl.find("M30"), std::string::npos);
   EXPECT_EQ(drl.substr(drl.size() - 5), "M72\r\n");
+  // The question on the run screen (the script ends while it is asked).
+  r = run({"-q", "-r"}, "demo<Enter><Enter><Enter><Esc>");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(trimr(row(r, 6)), "Input PCB File       : DEMO.PCB");
+  EXPECT_EQ(trimr(row(r, 7)), "Output NC Drill File : DEMO.DRL");
+  EXPECT_EQ(trimr(row(r, 8)), "Layer Pair           : <ALL>");
+  EXPECT_EQ(trimr(row(r, 23)), std::string(17, ' ') + "Abort The Sorting?  NO");
+  EXPECT_EQ(trimr(row(r, 24)), std::string(12, ' ') + "Press:  [SPACE] for the next option; [RETURN] to accept");
   // Return on "NO ": the sorting goes on to the end.
   r = run({"-q", "-r"}, "demo<Enter><Enter><Enter><Esc><Enter>" + waits() + "<Esc>");
   EXPECT_EQ(r.status, 0) << r.err;
