@@ -6,6 +6,8 @@
 #include "../console/child.h"
 #include "drfixture.h"
 #include "drill/breskan.h"
+#include "console/driver/driver.h"
+#include "console/driver/gateway.h"
 #include "platform/serial.h"
 
 namespace drtest {
@@ -79,6 +81,14 @@ TEST_F(Interactive, AbortTheSortingAnsweredBothWays) {
   std::string drl = get("DEMO.DRL");
   EXPECT_EQ(drl.find("M30"), std::string::npos);
   EXPECT_EQ(drl.substr(drl.size() - 5), "M72\r\n");
+  // The question on the run screen (the script ends while it is asked).
+  r = run({"-q", "-r"}, "demo<Enter><Enter><Enter><Esc>");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(trimr(row(r, 6)), "Input PCB File       : DEMO.PCB");
+  EXPECT_EQ(trimr(row(r, 7)), "Output NC Drill File : DEMO.DRL");
+  EXPECT_EQ(trimr(row(r, 8)), "Layer Pair           : <ALL>");
+  EXPECT_EQ(trimr(row(r, 23)), std::string(17, ' ') + "Abort The Sorting?  NO");
+  EXPECT_EQ(trimr(row(r, 24)), std::string(12, ' ') + "Press:  [SPACE] for the next option; [RETURN] to accept");
   // Return on "NO ": the sorting goes on to the end.
   r = run({"-q", "-r"}, "demo<Enter><Enter><Enter><Esc><Enter>" + waits() + "<Esc>");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -197,6 +207,31 @@ TEST_F(Interactive, FailedSavesKeepTheOldFiles) {
   EXPECT_NE(err.find(crlf("error message    : >> FAILED TO SAVE CONFIGURATION FILE. \n"
                           "failure location : >> DRCONFIG \n")),
             std::string::npos);
+}
+
+// The elapsed time beside the abort help, across a minute's borrow and an hour.
+TEST_F(Interactive, ElapsedTimeOfTheSorting) {
+  const std::string dump = (base() / "tdump").string();
+  const drvtest::Childrun c = drvtest::runchild(work().string(),
+                                                {{"ORVA_SCREEN_DUMP", dump},
+                                                 {"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"},
+                                                 {"ORVA_CLOCK", "1990-01-05 15:07:50"}},
+                                                [] {
+                                                  drreset();
+                                                  if (dvstart() != 0) return 9;
+                                                  drshwtim();
+                                                  pfwait(20000);
+                                                  drabthlp();
+                                                  drshwtim();
+                                                  tssetcur(5, 0);
+                                                  pfwait(3600000);
+                                                  drshwtim();
+                                                  return 0;
+                                                });
+  ASSERT_EQ(c.status, 0) << c.out;
+  Runres r;
+  r.dump = slurp(dump);
+  EXPECT_EQ(trimr(row(r, 23)), std::string(17, ' ') + "Press [ESC] To Abort:" + std::string(2, ' ') + "(01:00:20)");
 }
 
 // The drill file's text as the punch gets it: lines without "/", LF only.
