@@ -18,6 +18,7 @@
 
 inline constexpr const char* DRPROG = "BRESKAN";
 inline constexpr const char* DRVERS = "4.01";
+inline constexpr int16_t DRGSFULL = 44;  // the full graphics version it knows
 inline constexpr int DRNAMSZ = 79;   // characters kept of a file name
 inline constexpr int DRLAYSZ = 6;    // characters kept of a layer name
 inline constexpr int DRNTOOLS = 256; // tool-table records, one per pin type

@@ -233,7 +233,7 @@ int pt_drvld() {
     const int h = syopen(name, SY_O_RDONLY);
     if (h < 0) continue;
     syclose(h);
-    dvrdsys(name, DVW_SP);
+    dvrdsys(name, DVW_SP, DRGSFULL);
     return 0;
   }
   pffputs("\n** ORVADRV.SYS file not found **\n", pfstdout());

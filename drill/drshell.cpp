@@ -519,7 +519,7 @@ int drmain(int argc, char** argv) {
   if (argc > 1 && drargs(argc, argv) != 0) return 255;
   bool drivers = false;
   if (dr.interactive) {
-    if (dvstart() != 0) return 1;
+    if (dvstart(DRGSFULL) != 0) return 1;
     drivers = true;
     stlogo(DRPROG, DRVERS, DRPROG, "", "");
   }

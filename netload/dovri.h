@@ -17,6 +17,7 @@
 
 inline constexpr const char* LDPROG = "DOVRI";
 inline constexpr const char* LDVERS = "4.00";
+inline constexpr int16_t LDGSFULL = 42;  // the full graphics version it knows
 inline constexpr const char* LDTITLE = "  ASCII Net_List into BORVENTA";
 inline constexpr const char* LDUSAGE =
     "Usage is : DOVRI [<infile> [-o <pcbfile> <rp1> <rp2> <rp3> <rp4>]] [-h]";

@@ -468,7 +468,7 @@ int ldmain(int argc, char** argv) {
   std::snprintf(ld.logname, sizeof ld.logname, "%s.LOG", LDPROG);
   rpdattim(lddate, ldtime);
   if (ldcmdlin(argc, argv) != 0) pfexit(0);
-  if (ld.mode == LDMENU) uistart(&ld.lastrow, 20, &ld.row1, &ld.row2, &ld.row3);
+  if (ld.mode == LDMENU) uistart(&ld.lastrow, 20, &ld.row1, &ld.row2, &ld.row3, LDGSFULL);
   ld.log = syfopen(ld.logname, "wt");
   if (!ld.log) {
     if (ld.mode == LDMENU) {

@@ -203,7 +203,6 @@ TEST_F(Kravo, BrokenRulesFileFallsBackToTheBuiltInRules) {
 }
 
 TEST_F(Kravo, ContinuityRunsWriteTheStarBoxFirst) {
-  GTEST_SKIP() << "the continuity check (dcdonb) is a placeholder in this build";
   board("BOARD.PCB");
   nopasses();
   const std::string box =
