@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -351,24 +353,38 @@ int drccut() {
   return 0;
 }
 
+int drcrdwin(int32_t v[4]) {
+  Pfile* f = pffopen("kravo.win", "rt");
+  if (!f) return 0;
+  char line[80];
+  if (pffgets(line, sizeof line, f) && line[0] != '\n' && line[0] != 0) {
+    // As "%d,%d,%d,%d" scans: blanks before a number, a comma right after
+    // it; a number beyond 32 bits is held at the limit (and refused later
+    // as out of range).
+    const char* c = line;
+    for (int k = 0; k < 4; ++k) {
+      while (std::isspace(static_cast<unsigned char>(*c))) ++c;
+      const char* d = c + (*c == '-' || *c == '+');
+      if (!std::isdigit(static_cast<unsigned char>(*d))) break;
+      int64_t x = 0;
+      for (; std::isdigit(static_cast<unsigned char>(*d)); ++d) x = std::min<int64_t>(x * 10 + (*d - '0'), INT32_MAX);
+      v[k] = static_cast<int32_t>(*c == '-' ? -x : x);
+      c = d;
+      if (k < 3 && *c++ != ',') break;
+    }
+    pffprintf(pfstdout(), "\n  New Window coordinates (%d, %d) (%d, %d) \n", static_cast<int>(v[0]),
+              static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
+  }
+  pffclose(f);
+  return 0;
+}
+
 int setupwin() {
   Dbgscope t("setupwin");
   bvboard = {-30000, -30000, 30000, 30000};
   getbdext();
   int32_t v[4] = {bvboard.xmin, bvboard.ymin, bvboard.xmax, bvboard.ymax};
-  if (usewin == 1) {
-    Pfile* f = pffopen("kravo.win", "rt");
-    if (f) {
-      char line[80];
-      if (pffgets(line, sizeof line, f) && line[0] != '\n' && line[0] != 0) {
-        int s[4] = {v[0], v[1], v[2], v[3]};
-        std::sscanf(line, "%d,%d,%d,%d", &s[0], &s[1], &s[2], &s[3]);
-        for (int k = 0; k < 4; ++k) v[k] = s[k];
-        pffprintf(pfstdout(), "\n  New Window coordinates (%d, %d) (%d, %d) \n", s[0], s[1], s[2], s[3]);
-      }
-      pffclose(f);
-    }
-  }
+  if (usewin == 1) drcrdwin(v);
   bool bad = maxsp > 2000;
   for (int32_t x : v) bad = bad || x < -30000 || x > 30000;
   if (bad) t.abort("Maxsp or board edge values overflow window setup. ");

@@ -38,6 +38,10 @@ int getbdext();  // the board extent (opens the database when it is closed)
 // Grows the extent by the board's own pictures on the pass's layers; -99
 // when a query failed, else the query's end-of-list result.
 int winrtshp(int16_t* xmin, int16_t* ymin, int16_t* xmax, int16_t* ymax);
+// The first line of kravo.win, "xmin,ymin,xmax,ymax", over v (values that
+// do not scan keep theirs; a missing file or an empty line changes
+// nothing); the values read are shown on standard output. 0.
+int drcrdwin(int32_t v[4]);
 // Cuts the board extent bvboard into miniboards (maxsp set). 0.
 int drccut();
 // Counts the shape and appends it to the work file of every miniboard it

@@ -6,7 +6,9 @@
 
 #include "checker/drcfile.h"
 #include "checker/drcrec.h"
+#include "checker/drccrd.h"
 #include "checker/drcstate.h"
+#include "checker/drcwin.h"
 #include "checker/drctrace.h"
 #include "chktmp.h"
 #include "console/sys/sys.h"
@@ -188,6 +190,71 @@ TEST_F(Puterror, TooManyErrorsOfOneShape) {
   EXPECT_EQ(get("DRCMSG.TMP"), crlf(head + "  SHAPE at (1 2) (3 4)\n" + tail + head + "  VIA at (-1 -2) (-3 -4)\n" +
                                     tail + head + "  TRACE at (0 0) (5 5)\n" + tail));
   EXPECT_EQ(records(), 0u);
+}
+
+}  // namespace
+}  // namespace chktest
+
+namespace chktest {
+namespace {
+
+class Units : public Chktmp {
+ protected:
+  void TearDown() override {
+    dbgclose();
+    abortflg = 0;
+    Chktmp::TearDown();
+  }
+};
+
+TEST_F(Units, OpenModesDeletesAndLongReads) {
+  put("A.TMP", "old");
+  const int16_t r = openfile("A.TMP", 1);
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(wrtefile(r, "x", 1), -1);  // read only
+  closeunt(r);
+  const int16_t w = openfile("A.TMP", 2);  // truncated
+  EXPECT_EQ(get("A.TMP"), "");
+  closeunt(w);
+  const int16_t rw = openfile("NEW.TMP", 3);  // created
+  ASSERT_GT(rw, 0);
+  std::string big(2 * 32767 + 100, 'q');
+  EXPECT_EQ(wrtefile(rw, big.data(), 30000), 30000);
+  closeunt(rw);
+  put("BIG.TMP", big);
+  const int16_t b = openfile("BIG.TMP", 1);
+  std::string back(big.size() + 10, '\0');
+  EXPECT_EQ(lread(b, back.data(), static_cast<int32_t>(back.size())), static_cast<int32_t>(big.size()));
+  EXPECT_EQ(back.substr(0, big.size()), big);
+  closeunt(b);
+  EXPECT_EQ(openfile("MISSING.TMP", 1), -1);
+  EXPECT_EQ(delefile("MISSING.TMP"), 0);
+  EXPECT_EQ(delefile("BIG.TMP"), 0);
+  EXPECT_EQ(get("BIG.TMP"), "<missing>");
+  EXPECT_EQ(closeunt(-1), 0);
+  EXPECT_EQ(exstfile("A.TMP"), 0);
+  EXPECT_EQ(exstfile("_A.TMP"), -1);
+  EXPECT_EQ(get("KRAVO.DBG"), "<missing>");  // no warning for any of these
+}
+
+TEST_F(Units, RefusedArgumentsStopTheCheck) {
+  const char* want[] = {"Message: Bad parameter.  \r\nCaller : openfile \r\n",
+                        "Message: File unit must be greater than 0. \r\nCaller : readfile \r\n",
+                        "Message: Numbytes must be greater than 0. \r\nCaller : wrtefile \r\n",
+                        "Message: Bad layer number specified: 127.  \r\nCaller : drclayer \r\n"};
+  for (int k = 0; k < 4; ++k) {
+    char buf[4];
+    try {
+      if (k == 0) openfile("X.TMP", 4);
+      if (k == 1) readfile(0, buf, 4);
+      if (k == 2) wrtefile(5, buf, 0);
+      if (k == 3) drclayer(127);
+      ADD_FAILURE() << k;
+    } catch (const Drcstop&) {
+    }
+    dbgclose();
+    EXPECT_NE(get("KRAVO.DBG").find(want[k]), std::string::npos) << k;
+  }
 }
 
 }  // namespace

@@ -304,9 +304,15 @@ TEST_F(Extent, WindowFileReplacesTheExtent) {
   put("kravo.win", "-800,-800\n");
   setupwin();
   EXPECT_TRUE(bvboard == (Drcwin{-800, -800, -29500, -29500}));
+  put("kravo.win", "+7 , 8\n");  // no comma right after the number: only xmin
+  setupwin();
+  EXPECT_TRUE(bvboard == (Drcwin{7, 29500, -29500, -29500}));
   put("kravo.win", "-800,-800,800,800\n");
   setupwin();
   EXPECT_EQ(actbrd, 16);
+  put("kravo.win", " -800, 99999999999999,800,800\n");
+  EXPECT_THROW(setupwin(), Drcstop);
+  abortflg = 0;
   put("kravo.win", "-800,-800,800,30001\n");
   EXPECT_THROW(setupwin(), Drcstop);
   abortflg = 0;
