@@ -18,10 +18,6 @@
 #include "console/sys/sys.h"
 #include "geometry/cmconv.h"
 
-// Stands in until the front end that owns the flag is linked in: its
-// definition takes the place of this one.
-[[gnu::weak]] int16_t batchflg = 0;
-
 namespace {
 
 // A progress line: standard output in a command-line run, else the status row.

@@ -9,6 +9,7 @@
 #include "boarddb/layers.h"
 #include "checker/dcabort.h"
 #include "checker/dcedit.h"
+#include "checker/drctrace.h"
 #include "console/driver/driver.h"
 #include "console/screen/fields.h"
 #include "console/sys/sys.h"
@@ -201,6 +202,7 @@ int dcfreeig() {
 }
 
 int ignorcmp(const char* prtname) {
+  Dbgscope t("ignorcmp");
   for (const Ignpart* e = dcighead; e; e = e->next)
     if (std::strcmp(e->name, prtname) == 0) return 1;
   return 0;

@@ -12,6 +12,7 @@
 #include "boarddb/edit.h"
 #include "boarddb/elements.h"
 #include "boarddb/records.h"
+#include "checker/dcignore.h"
 #include "checker/drccrd.h"
 #include "checker/drcmsg.h"
 #include "checker/drcrec.h"
@@ -189,6 +190,13 @@ int putphead(const Layname* layers) {
   rpt(fmt("Trace to trace spacing......................%4d\n", lin2lin));
   rpt(fmt("Pad to board edge spacing...................%4d\n", edg2pad));
   rpt(fmt("Trace to board edge spacing.................%4d\n", edg2lin));
+  if (dcighead) {
+    // In list order: the file's last line first.
+    rpt("\n\n");
+    rpt("IGNORED PART TYPES:\n");
+    rpt("-------------------\n");
+    for (const Ignpart* e = dcighead; e; e = e->next) rpt(fmt("%s\n", e->name));
+  }
   rpt("\n\n\n");
   return 0;
 }

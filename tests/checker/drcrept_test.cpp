@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boarddb/records.h"
+#include "checker/dcignore.h"
 #include "checker/drccrd.h"
 #include "checker/drcfile.h"
 #include "checker/drcrec.h"
@@ -120,6 +121,27 @@ TEST_F(Report, PassHeaders) {
                  "*      Date     :   Jan 05 2024  0:05:09 AM                           *\n" + tail + "PADCOM\n" +
                  rules));
   EXPECT_EQ(fsthed, 0);
+}
+
+TEST_F(Report, PassHeaderListsTheIgnoredPartTypes) {
+  Layname a{nullptr, nullptr, "COMP"};
+  ASSERT_EQ(dcrread("none.rul"), 0);
+  rulptr = dcrslfnd("orva")->rules;
+  getrules();
+  put("KRAVO.IGN", "DIP14.PRT\nSIP8.PRT\n");
+  ASSERT_EQ(dcreadig(), 0);
+  putphead(&a);
+  dcfreeig();
+  const std::string rep = get("R.DRC");
+  EXPECT_NE(rep.find(crlf("Trace to board edge spacing................. 125\n"
+                          "\n\n"
+                          "IGNORED PART TYPES:\n"
+                          "-------------------\n"
+                          "SIP8.PRT\n"
+                          "DIP14.PRT\n"
+                          "\n\n\n")),
+            std::string::npos)
+      << rep;
 }
 
 TEST_F(Report, PassWithoutErrorsGivesMessageOneAndTheStatistics) {
