@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Translates the shipped SOLVIK sample: installs what a fresh Debian machine
-# lacks, builds the program and the driver files, then runs SOLVIK from the
-# command line on a copy of samples/solvik and prints what it wrote.
-#   bash scripts/sample.sh [work-dir]
+# Runs one program on its shipped sample: installs what a fresh Debian
+# machine lacks, builds the program and the driver files, copies
+# samples/<program> into a fresh work directory, runs the program there from
+# the command line and prints the files it wrote.
+#   bash scripts/sample.sh [solvik|dovri|breskan|teskamun] [work-dir]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build"
-work="${1:-$(mktemp -d)}"
+prog="${1:-solvik}"
+work="${2:-$(mktemp -d)}"
+
+case "$prog" in
+  solvik|dovri|breskan|teskamun) ;;
+  *) echo "usage: bash scripts/sample.sh [solvik|dovri|breskan|teskamun] [work-dir]" >&2; exit 2 ;;
+esac
 
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
@@ -19,13 +26,34 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 jobs="$(nproc 2>/dev/null || echo 4)"
-cmake -S "$top" -B "$build" -DORVA_TESTS=OFF -DORVA_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target solvik drivers >/dev/null
+# Only the targets are built; the build directory keeps the settings it has,
+# so one that the tests use stays one.
+cmake -S "$top" -B "$build" >/dev/null
+cmake --build "$build" -j "$jobs" --target "$prog" drivers >/dev/null
 
 mkdir -p "$work"
-cp -r "$top/samples/solvik/." "$work/"
+cp -r "$top/samples/$prog/." "$work/"
 cd "$work"
-ORVA_ROOT="$build/drivers" "$build/solvik" -q DEMO.PIN
-for f in DEMO.VRX DEMO.ALS SOLVIK.LOG; do
+export ORVA_ROOT="$build/drivers"
+status=0
+case "$prog" in
+  solvik)
+    "$build/solvik" -q DEMO.PIN < /dev/null || status=$?
+    files=(DEMO.VRX DEMO.ALS SOLVIK.LOG) ;;
+  dovri)
+    ORVA_ROOT="$work" "$build/dovri" demo -o demo demo demo demo demo < /dev/null || status=$?
+    files=(DOVRI.LOG DEMO.RP1 DEMO.RP2 DEMO.RP3 DEMO.RP4) ;;
+  breskan)
+    "$build/breskan" DEMO -l INT1 INT2 < /dev/null || status=$?
+    files=(DEMO.DRL DEMO.MFG BRESKAN.ERR) ;;
+  teskamun)
+    "$build/teskamun" -q DEMO < /dev/null || status=$?
+    files=(DEMO.INS TESKAMUN.LOG) ;;
+esac
+for f in "${files[@]}"; do
   [ -f "$f" ] && { echo "==== $work/$f"; tr -d '\r' < "$f"; }
 done
+for f in DEMO.PKG DEMO.PLT; do
+  [ -f "$f" ] && echo "==== $work/$f: $(wc -c < "$f") bytes"
+done
+exit $status

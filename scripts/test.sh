@@ -26,6 +26,6 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 jobs="$(nproc 2>/dev/null || echo 4)"
-cmake -S "$top" -B "$build" "$@" >/dev/null
+cmake -S "$top" -B "$build" -DORVA_TESTS=ON "$@" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
