@@ -234,18 +234,23 @@ void dcpsvdrw(const Chkpass* pass) {
 // The rules-set row of the pass view; the ending key.
 int dcpsrsel(Chkpass* pass) {
   if (dcrslist.count == 0) return KEY_RET;  // nothing to choose
-  int16_t found = -1, k = 0;
+  // The selector holds OPTROOM options: the first sets, with the pass's own
+  // set in the last place when it lies beyond them, so that the selector
+  // still starts on it.
+  const Rulesset* offer[OPTROOM];
+  int16_t found = -1;
   int offered = 0;
-  for (const Rulesset* rs = dcrslist.first; rs; rs = rs->next, ++k) {
-    if (uiopadd(rs->name) != 0) break;
-    ++offered;
-    if (found < 0 && std::strcmp(rs->name, pass->rsname) == 0) found = k;
+  for (const Rulesset* rs = dcrslist.first; rs; rs = rs->next) {
+    const bool own = found < 0 && std::strcmp(rs->name, pass->rsname) == 0;
+    if (offered < OPTROOM) offer[offered++] = rs;
+    else if (own) offer[OPTROOM - 1] = rs;
+    else continue;
+    if (own) found = int16_t(offered - 1);
   }
+  for (int k = 0; k < offered; ++k) uiopadd(offer[k]->name);
   if (offered < dcrslist.count) {
-    // The selector holds OPTROOM options; the rest cannot be offered.
     char msg[80];
-    std::snprintf(msg, sizeof msg, "Only the first %d of %d Rules Sets can be offered", offered,
-                  int(dcrslist.count));
+    std::snprintf(msg, sizeof msg, "Only %d of %d Rules Sets can be offered", offered, int(dcrslist.count));
     uiputr2(msg);
   }
   int16_t idx = found < 0 ? 0 : found;
@@ -255,7 +260,7 @@ int dcpsrsel(Chkpass* pass) {
   clearlast();
   if (offered < dcrslist.count) clearthird();
   if (key != KEY_ESC && idx != found) {
-    copyname(pass->rsname, sizeof pass->rsname, dcrslnth(idx)->name);
+    copyname(pass->rsname, sizeof pass->rsname, offer[idx]->name);
     psmod = 1;
   }
   return key;

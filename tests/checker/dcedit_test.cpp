@@ -262,7 +262,28 @@ TEST_F(Editors, MoreRulesSetsThanTheSelectorHolds) {
   // The selector says what it cannot hold while it runs.
   fieldtest::Scripted s = session("<Ret>", dcpsedit);
   EXPECT_EQ(s.status, 3);
-  EXPECT_EQ(s.screen.text(23, 17, 49), "Only the first 16 of 17 Rules Sets can be offered");
+  EXPECT_EQ(s.screen.text(23, 17, 39), "Only 16 of 17 Rules Sets can be offered");
+}
+
+TEST_F(Editors, PassSetBeyondTheSelectorIsOfferedAndKept) {
+  // The pass's set is the 17th: it takes the last place of the options, the
+  // selector starts on it, and Return keeps it without a change; Space from
+  // it goes round to the first set.
+  std::string rul = "( KravoRules ( RulesSets ";
+  for (int k = 1; k <= 17; ++k) rul += "( S" + std::to_string(k) + " ) ";
+  rul += ") )\n";
+  file("kravo.rul", rul);
+  file("kravo.cfg", "( KravoConfig ( Passes ( P1 ( RulesSet S17 ) ( Layers COMP ) ) ) )\n");
+  fieldtest::Scripted r = session("<Ret><Ret><Esc><Esc>", dcpsedit);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("P P1 [S17] COMP\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.screen.row(23), "");  // nothing changed, nothing asked
+  fieldtest::Scripted s = session("<Ret><Space><Ret><Esc><Esc>n<Ret>", dcpsedit);
+  EXPECT_EQ(s.status, 0) << s.err;
+  EXPECT_NE(s.out.find("P P1 [S1] COMP\n"), std::string::npos) << s.out;
+  fieldtest::Scripted t = session("<Ret><Bksp><Ret><Esc><Esc>n<Ret>", dcpsedit);
+  EXPECT_EQ(t.status, 0) << t.err;
+  EXPECT_NE(t.out.find("P P1 [S15] COMP\n"), std::string::npos) << t.out;
 }
 
 }  // namespace
