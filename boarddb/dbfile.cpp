@@ -145,9 +145,9 @@ int32_t rdat(int32_t off, void* dst, int32_t count) { return bfread(dbfh, off, d
 bool linkok(int type, int idx) { return idx == DMNONE || live(type, idx); }
 
 // Checks the links of every live record, that the item and pin chains
-// neither run in circles nor share records, and that every live pin names
-// the net and the component whose chains hold it (and is on a component's
-// chain at all). The same checks guard a save, so that no edit can make a
+// neither run in circles nor share records, that every item names the owner
+// whose chain holds it, and that every live pin names the net and the
+// component whose chains hold it (and is on a component's chain at all). The same checks guard a save, so that no edit can make a
 // file the load refuses.
 int checklinks() {
   const int nc = dmtctl[DMCMP].used, nd = dmtctl[DMDEF].used, ni = dmtctl[DMPIC].used,
@@ -171,6 +171,13 @@ int checklinks() {
       seen[static_cast<size_t>(i)] = 1;
       Picrec* it = static_cast<Picrec*>(slot(DMPIC, i));
       if (!it) return false;
+      // The picture walks refuse an item of another owner: a net walked
+      // only once it has lost its pins (pruned at the next save) would
+      // then fail that save.
+      if (it->picowner != owner) {
+        refuse("%s %d: item %d on its chain is owned by %d", what, owner, i, it->picowner);
+        return false;
+      }
       i = it->nxtpic;
     }
     return true;

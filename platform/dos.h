@@ -255,6 +255,9 @@ void pfatexit(void (*hook)());
 // The next n allocations (pfalloc, pfcalloc, pfdosalloc) succeed, then every
 // one fails until reset with -1.
 void pftestfailalloc(long n);
+// The next n allocations succeed, the one after them fails, and the ones
+// after that succeed again (-1 cancels).
+void pftestfailonce(long n);
 // Limit on a file's size in bytes: a write that would grow a file past it
 // writes what fits and reports DOSE_DISKFULL. -1 lifts the limit.
 void pftestfilelimit(long long bytes);
@@ -267,7 +270,7 @@ void pftestemsnoalias(bool on);
 // Re-reads the ORVA_ settings (tests change the environment between cases)
 // and resets the simulated memory, vectors and expanded-memory state, the
 // searches and transfer area, the clock and the run-time error code; lifts
-// pftestfailalloc, pftestfilelimit and pftestemsnoalias. Keeps
+// pftestfailalloc, pftestfailonce, pftestfilelimit and pftestemsnoalias. Keeps
 // pftestexitthrows, the pfatexit hooks and open files. Earlier DOS blocks and
 // expanded-memory addresses are void afterwards.
 void pftestreset();

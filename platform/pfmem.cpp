@@ -27,8 +27,17 @@
 namespace {
 
 long allocleft = -1;  // pftestfailalloc: allocations that may still succeed, -1 no limit
+long allocskip = -1;  // pftestfailonce: allocations before the one that fails, -1 none
 
 bool allocok() {
+  if (allocskip >= 0) {
+    if (allocskip == 0) {
+      allocskip = -1;
+      pfseterrno(DOSE_NOMEM);
+      return false;
+    }
+    allocskip--;
+  }
   if (allocleft < 0) return true;
   if (allocleft == 0) {
     pfseterrno(DOSE_NOMEM);
@@ -186,6 +195,7 @@ namespace pfi {
 
 void resetmem() {
   allocleft = -1;
+  allocskip = -1;
   Arena& a = arena();
   a.blocks.clear();
   a.bytes.clear();
@@ -324,6 +334,8 @@ uint8_t ems_free(uint16_t handle) {
 }
 
 void pftestfailalloc(long n) { allocleft = n < 0 ? -1 : n; }
+
+void pftestfailonce(long n) { allocskip = n < 0 ? -1 : n; }
 
 void pftestemsnoalias(bool on) {
   Ems& e = emsget();

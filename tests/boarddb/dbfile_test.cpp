@@ -1228,6 +1228,53 @@ TEST_F(Dbfile, PinsNamingAComponentOffItsChainAreRefused) {
   }
 }
 
+// An item on a chain whose owner field names another record is refused:
+// the picture walks refuse it, so the net below, once its pin is deleted,
+// could not be pruned and every later save would fail.
+TEST_F(Dbfile, ItemsOwnedByAnotherRecordAreRefused) {
+  enum Harm { kNone, kNetItem, kCmpItem, kDefItem };
+  for (const Harm harm : {kNetItem, kCmpItem, kDefItem, kNone}) {
+    SCOPED_TRACE(static_cast<int>(harm));
+    Fixboard fb = fixempty();
+    const int d = fixnewdef(fb);
+    fixnewpic(fb, 9, d, 23, fixelm(0x80a6, 0, {fixpt(0, 0), fixpt(10, 10)}));
+    const int c1 = fixnewcmp(fb, d, 0, 0, 100, 100);
+    const int c2 = fixnewcmp(fb, d, 200, 0, 300, 100);
+    fixnewpic(fb, 6, c1, 21, fixelm(0x80a6, 0, {fixpt(1, 1), fixpt(2, 2)}));
+    const int p1 = fixnewpin(fb, c1, "1", 10, 10, 1, 0);
+    const int p2 = fixnewpin(fb, c2, "1", 10, 10, 1, 0);
+    const int sig = fixnewnet(fb, "SIG"), gnd = fixnewnet(fb, "GND");
+    fixlnkpin(fb, sig, p1);
+    fixlnkpin(fb, gnd, p2);
+    const int trace = fixnewpic(fb, 11, sig, 23, fixelm(0x809e, 12 << 8, {fixpt(0, 0), fixpt(10, 0)}));
+    for (Fixitem& it : fb.items) {
+      if (harm == kNetItem && it.selfidx == trace) it.owner = static_cast<int16_t>(gnd);
+      if (harm == kCmpItem && it.kind == 6) it.owner = static_cast<int16_t>(c2);
+      if (harm == kDefItem && it.kind == 9) it.owner = 0;
+    }
+    spit(dir / "IN.PCB", fixwrite103(fb));
+    if (harm != kNone) {
+      EXPECT_EQ(dmlodall("IN.PCB"), -99);
+      EXPECT_NE(std::string(dmlderr()).find("owned by"), std::string::npos) << dmlderr();
+      continue;
+    }
+    ASSERT_EQ(dmlodall("IN.PCB"), 0) << dmlderr();
+    Cmprec* c = nullptr;
+    ASSERT_EQ(dmgetcmp(c1, &c), 0);
+    ASSERT_EQ(dmdelpin(c, p1), 0);
+    ASSERT_EQ(dmsavall("A.PCB"), 0);
+    ASSERT_EQ(dmlodall("A.PCB"), 0) << dmlderr();
+    EXPECT_EQ(dbcget(DBCNETS), 2);  // SIG keeps its trace
+    // Another owner made in memory is refused by the save.
+    ASSERT_EQ(dmgetcmp(c1, &c), 0);
+    Picrec* it = nullptr;
+    ASSERT_EQ(dmgetpic(c->firstpic, &it), 0);
+    it->picowner = static_cast<int16_t>(c2);
+    EXPECT_EQ(dmsavall("B.PCB"), -3);
+    EXPECT_FALSE(fs::exists(dir / "B.PCB"));
+  }
+}
+
 // The same disagreements made in memory are refused by the save, which
 // writes nothing.
 TEST_F(Dbfile, SaveRefusesPinsOffTheirComponentsChain) {

@@ -128,6 +128,7 @@ struct Hostdir {
   const char* what;
   std::function<void(std::vector<uint8_t>&)> patch;
   int find;   // dmfndprt result for R0805A
+  int place = 1;  // dmplcprt result: 1 the lookup failed, -99 a bad record number
 };
 
 class Partdir : public Dbdir, public ::testing::WithParamInterface<Hostdir> {};
@@ -143,7 +144,7 @@ TEST_P(Partdir, DamagedDirectoryGivesAFailureStatus) {
   EXPECT_EQ(dmfndprt("H.SLB", name, &rec, t1, t2), GetParam().find);
   Cmprec* c = nullptr;
   const int rc = dmplcprt("H.SLB", "R0805A", DMPLCNORM, 100, 100, &c);
-  EXPECT_NE(rc, 0);
+  EXPECT_EQ(rc, GetParam().place);
   EXPECT_EQ(c, nullptr);
   EXPECT_EQ(counts(), before);
   EXPECT_TRUE(ccclean());
@@ -163,7 +164,7 @@ std::vector<Hostdir> hostdirs() {
        -2},
       {"AliasOfAnAlias", [dirat](std::vector<uint8_t>& f) { fixput16(f, dirat(f) + 10 + 68 + 32, 0x8002); }, -2},
       {"RecordBeyondTheComponents",
-       [dirat](std::vector<uint8_t>& f) { fixput16(f, dirat(f) + 10 + 32, 40); }, 0},
+       [dirat](std::vector<uint8_t>& f) { fixput16(f, dirat(f) + 10 + 32, 40); }, 0, -99},
       {"FileCutInsideTheDirectory", [](std::vector<uint8_t>& f) {
          const int32_t d = fixget32(f, f.size() - 4);
          f.resize(static_cast<size_t>(d) + 40);
@@ -328,6 +329,105 @@ TEST_F(Partlib, EqualScalesReuseTheDefinitionOtherScalesMakeAnother) {
   const auto pics = defpics(c, 9);
   ASSERT_EQ(pics.size(), 2u);
   EXPECT_EQ(pics[0], pws(fixelm(0x80a6, 0, {fixpt(0, 20), fixpt(80, 100), fixpt(240, 20), fixpt(320, 100)})));
+  EXPECT_TRUE(ccclean());
+}
+
+// Every byte a placed pin carries from the file: name, flags, the reserved
+// bytes and word, type; its layer renumbered, its position moved and its
+// links made anew.
+TEST_F(Partlib, PlacedPinsCarryTheirNamesFlagsAndReservedBytes) {
+  Fixpart p = fixsamplepart();
+  p.pins[0].name = fixnam8("A1");
+  p.pins[0].flags = 2;
+  p.pins[0].r13 = 0x13;
+  p.pins[0].r16 = 0x16;
+  p.pins[0].r17 = 0x17;
+  p.pins[0].r26 = 0x2626;
+  p.pins[0].type = 9;
+  p.pins[1].name = fixnam8("B22");
+  p.pins[1].flags = 0x81;
+  p.pins[1].layer = 29;
+  spit(dir / "PINS", fixwriteprt(fixbare(), p));
+  Cmprec* c = nullptr;
+  ASSERT_EQ(dmplcprt(nullptr, "PINS", DMPLCNORM, 100, 100, &c), 0);
+  const int16_t ci = c->selfidx;
+  struct Want {
+    const char* name;
+    int x, y, flags, r13, type, layer, r16, r17, r26;
+  } want[2] = {{"A1", 20, 30, 2, 0x13, 9, 0, 0x16, 0x17, 0x2626}, {"B22", 140, 30, 0x81, 0, 1, 29, 0, 0, -1}};
+  int16_t pi = -1;
+  Pinrec* pin = nullptr;
+  int k = 0;
+  for (int rc = dm1stpin(DMSELCMP, c, nullptr, &pi, &pin); rc == 0; rc = dmnxtpin(DMSELCMP, c, nullptr, &pi, &pin), k++) {
+    ASSERT_LT(k, 2);
+    const Want& w = want[k];
+    EXPECT_EQ(std::string(pin->pinname, 8), std::string(reinterpret_cast<const char*>(fixnam8(w.name).data()), 8)) << k;
+    EXPECT_EQ(pin->pinx, w.x) << k;
+    EXPECT_EQ(pin->piny, w.y) << k;
+    EXPECT_EQ(pin->pinflags, w.flags) << k;
+    EXPECT_EQ(pin->pinres13, w.r13) << k;
+    EXPECT_EQ(pin->pintype, w.type) << k;
+    EXPECT_EQ(pin->pinlayer, w.layer) << k;
+    EXPECT_EQ(pin->pinres16, w.r16) << k;
+    EXPECT_EQ(pin->pinres17, w.r17) << k;
+    EXPECT_EQ(pin->pinres26, w.r26) << k;
+    EXPECT_EQ(pin->pinnet, -1) << k;
+    EXPECT_EQ(pin->nxtnpin, -1) << k;
+    EXPECT_EQ(pin->pincmp, ci) << k;
+  }
+  EXPECT_EQ(k, 2);
+  EXPECT_TRUE(ccclean());
+}
+
+// An equal definition is reused only with the same y scale as well, the
+// fine rotation 0 and the side bit clear.
+TEST_F(Partlib, DefinitionReuseNeedsYScaleKindAndSide) {
+  spit(dir / "R0805", fixwriteprt(fixbare(), fixsamplepart()));
+  Cmprec* a = nullptr;
+  ASSERT_EQ(dmplcprt(nullptr, "R0805", DMPLCNORM, 100, 100, &a), 0);
+  const int16_t da = a->cmpdef;
+  Cmprec* b = nullptr;
+  ASSERT_EQ(dmplcprt(nullptr, "R0805", DMPLCNORM, 100, 50, &b), 0);
+  EXPECT_NE(b->cmpdef, da);  // the y scale differs
+  const int16_t db = b->cmpdef;
+  // Both definitions flipped or turned: none is taken.
+  for (const int16_t d : {da, db}) ASSERT_NE(dmdefptr(d), nullptr);
+  dmdefptr(da)->defflags |= 2;
+  Cmprec* c = nullptr;
+  ASSERT_EQ(dmplcprt(nullptr, "R0805", DMPLCNORM, 100, 100, &c), 0);
+  EXPECT_NE(c->cmpdef, da);
+  const int16_t dc = c->cmpdef;
+  dmdefptr(dc)->defkind = 45;
+  Cmprec* e = nullptr;
+  ASSERT_EQ(dmplcprt(nullptr, "R0805", DMPLCNORM, 100, 100, &e), 0);
+  EXPECT_NE(e->cmpdef, da);
+  EXPECT_NE(e->cmpdef, dc);
+  // A plain one again is taken.
+  const int16_t de = e->cmpdef;
+  Cmprec* f = nullptr;
+  ASSERT_EQ(dmplcprt(nullptr, "R0805", DMPLCNORM, 100, 100, &f), 0);
+  EXPECT_EQ(f->cmpdef, de);
+  EXPECT_EQ(dbcget(DBCDEFS), 5);
+}
+
+// A scale outside 1 to 10000 in y alone, and a box inverted in y alone,
+// give -4 and leave nothing.
+TEST_F(Partlib, YScaleAndYBoxFailuresGiveMinusFour) {
+  spit(dir / "R0805", fixwriteprt(fixbare(), fixsamplepart()));
+  Fixpart inv = fixsamplepart();
+  inv.cmp.y2 = 1990;
+  spit(dir / "INVY", fixwriteprt(fixbare(), inv));
+  const std::vector<std::string> before = dumpdb();
+  struct Case {
+    const char* part;
+    int xs, ys;
+  } cases[] = {{"R0805", 100, 0}, {"R0805", 100, -5}, {"R0805", 100, 10001}, {"INVY", 100, 100}};
+  for (const Case& k : cases) {
+    Cmprec* c = reinterpret_cast<Cmprec*>(1);
+    EXPECT_EQ(dmplcprt(nullptr, k.part, DMPLCNORM, k.xs, k.ys, &c), -4) << k.part << " " << k.ys;
+    EXPECT_EQ(c, nullptr);
+    EXPECT_TRUE(dumpdb() == before) << k.part << " " << k.ys;
+  }
   EXPECT_TRUE(ccclean());
 }
 
@@ -625,7 +725,7 @@ TEST_P(Parthost, DamagedPartFileFailsAndLeavesTheBoard) {
   const std::vector<std::string> before = dumpdb();
   Cmprec* c = reinterpret_cast<Cmprec*>(1);
   const int rc = dmplcprt(nullptr, "H", DMPLCNORM, 100, 100, &c);
-  EXPECT_NE(rc, 0);
+  EXPECT_EQ(rc, -99);  // every damage of a part file is a damaged file
   EXPECT_EQ(c, nullptr);
   EXPECT_TRUE(dumpdb() == before) << dumpdiff(dumpdb(), before);
   EXPECT_TRUE(ccclean());

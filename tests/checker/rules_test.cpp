@@ -113,6 +113,8 @@ TEST_F(Rules, RulesFileVariants) {
        "a:1,0,0,0,0,0,0,0,0/0"},
       {"( KravoRules ( RulesSets ( a ( LinesAreWire true ) ) ) )", "a:0,0,0,0,0,0,0,0,0/0"},
       {"( KravoRules ( RulesSets ( a ( LinesAreWire TRUE ) ) ) )", "a:0,0,0,0,0,0,0,0,0/1"},
+      {"( KravoRules ( RulesSets ( a ( LinesAreWire TRUEX ) ) ) )", "a:0,0,0,0,0,0,0,0,0/0"},
+      {"( KravoRules ( RulesSets ( a ( LinesAreWire TRU ) ) ) )", "a:0,0,0,0,0,0,0,0,0/0"},
       {"( KravoRules ( RulesSets ( a ( LinesAreWire \"TRUE\" ) ) ) )", "a:0,0,0,0,0,0,0,0,0/1"},
       {"( KravoRules ( RulesSets ( a ( LinesAreWire 1 ) ) ) )", "a:0,0,0,0,0,0,0,0,0/0"},
       {n15.c_str(), z15.c_str()},
@@ -361,6 +363,54 @@ TEST_F(Rules, OutOfMemoryWhileReadingNeverCrashes) {
   checklinks();
 }
 
+// One allocation failing while the file is read: a failure while the tree
+// becomes records gives -1 at once, without the built-in text; a failure
+// while the tree is read makes the file unreadable, and the built-in text
+// (whose allocations then succeed) takes its place.
+TEST_F(Rules, OutOfMemoryInTheRecordsGivesMinusOneWithoutFallBack) {
+  put("kravo.rul", "( KravoRules ( RulesSets ( a ( PadSize 1.0 ) ) ( b ) ) )");
+  const std::string file = "a:1,0,0,0,0,0,0,0,0/0;b:0,0,0,0,0,0,0,0,0/0";
+  int minus1 = 0, fallback = 0;
+  for (long n = 0;; ++n) {
+    ASSERT_LT(n, 400);
+    dcrslfr();
+    pftestfailonce(n);
+    const int rc = dcrread("kravo.rul");
+    pftestfailonce(-1);
+    if (rc == -1) {
+      minus1++;
+      EXPECT_NE(rules(), kBuiltinRules) << n;
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << n;
+    const std::string got = rules();
+    if (got == kBuiltinRules) {
+      fallback++;
+      continue;
+    }
+    EXPECT_EQ(got, file) << n;
+    break;  // no allocation failed any more
+  }
+  EXPECT_GT(minus1, 0);
+  EXPECT_GT(fallback, 0);
+  checklinks();
+}
+
+// Any non-zero flag word is written as TRUE.
+TEST_F(Rules, AnyNonZeroUnitFlagIsWrittenTrue) {
+  dcrslfr();
+  for (const int16_t flag : {1, 2, -1, 0}) {
+    Rulesset* rs = dcrslcr();
+    ASSERT_NE(rs, nullptr);
+    std::snprintf(rs->name, sizeof rs->name, "f%d", flag + 1);
+    rs->unitflg = flag;
+  }
+  ASSERT_EQ(dcrwrite("kravo.rul"), 0);
+  dcrslfr();
+  ASSERT_EQ(dcrread("kravo.rul"), 0);
+  EXPECT_EQ(rules(), "f2:0,0,0,0,0,0,0,0,0/1;f3:0,0,0,0,0,0,0,0,0/1;f0:0,0,0,0,0,0,0,0,0/1;f1:0,0,0,0,0,0,0,0,0/0");
+}
+
 TEST_F(Rules, RulesSetListRoutines) {
   EXPECT_EQ(dcrslnth(0), nullptr);
   Rulesset* a = dcrslcr();
@@ -505,6 +555,23 @@ TEST_F(RulesAbortScreen, StartedTextScreenIsClearedFirst) {
       "^drc ABORT  from: dcdonb  offender: dmlodall  rc=-99\nscreen blank\n$");
 }
 
+// A command-line run has no text screen: a fatal stop writes its line and
+// leaves the screen buffer as it is.
+TEST_F(RulesAbortScreen, CommandLineRunLeavesTheScreenAlone) {
+  EXPECT_EXIT(
+      {
+        pftestscrreset();
+        pfscropen();
+        const_cast<Pfscreen*>(pfscreen())->ch[3][10] = 'X';
+        pfatexit([] {
+          const Pfscreen* t = pfscreen();
+          std::fputs(t && t->ch[3][10] == 'X' ? "screen kept\n" : "screen changed\n", stderr);
+        });
+        dcabort("dcinit", "dcrread", -1);
+      },
+      ::testing::ExitedWithCode(255), "^drc ABORT  from: dcinit  offender: dcrread  rc=-1\nscreen kept\n$");
+}
+
 // ---- the rules as the engine reads them ------------------------------------
 
 TEST_F(Rules, GetrulesFillsTheSpacingTable) {
@@ -621,7 +688,8 @@ TEST(RulesEngine, TypedValuesBecomeTheNearestUnit) {
                        Case{2.11, 1, 211}, Case{2.12, 1, 212}, Case{2.34, 1, 234},
                        Case{2.35, 1, 235}, Case{2.36, 1, 236}, Case{2.37, 1, 237},
                        Case{0.0604, 0, 60}, Case{0.0606, 0, 61}}) {
-    const float v = dcrtyped(c.typed, c.unit);
+    // The editor hands over the 32-bit real it read.
+    const float v = dcrtyped(static_cast<float>(c.typed), c.unit);
     EXPECT_EQ(v, static_cast<float>(c.want)) << c.typed;
     float r[RL_COUNT] = {v};
     rulptr = r;

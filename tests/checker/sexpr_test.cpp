@@ -200,7 +200,12 @@ TEST(SexprRead, NestingIsCapped) {
   const std::string closed = std::string(5000, '(') + std::string(5000, ')');
   EXPECT_EQ(sxrdstr(&t, closed.c_str(), kSyn), SX_EARLY);
   sxfree(t);
-  // The deepest tree the cap allows still reads.
+  // 101 levels are one too many.
+  const std::string over = std::string(101, '(') + "x" + std::string(101, ')');
+  EXPECT_EQ(sxrdstr(&t, over.c_str(), kSyn), SX_EARLY);
+  sxfree(t);
+  // The deepest tree the cap allows, 100 levels, still reads.
+  ASSERT_EQ(SX_MAXDEPTH, 100);
   const std::string ok = std::string(SX_MAXDEPTH, '(') + "x" + std::string(SX_MAXDEPTH, ')');
   ASSERT_EQ(sxrdstr(&t, ok.c_str(), kSyn), SX_OK);
   int depth = 0;
@@ -450,6 +455,8 @@ TEST(SexprNodes, EqualCompares) {
            Case{"(a)", "(a b)", 0, 0},
            Case{"()", "()", 0, 1},
            Case{"(1)", "(2)", 0, 0},
+           Case{"(2.5)", "(2.75)", 0, 0},
+           Case{"(2.5)", "(2.5)", 0, 1},
            Case{"((a))", "((b))", 0, 0},
        }) {
     Sxnode *a = nullptr, *b = nullptr;
@@ -465,6 +472,15 @@ TEST(SexprNodes, EqualCompares) {
   Sxnode* e2 = sxnew();
   EXPECT_EQ(sxequal(e1, e2, &exact), 1);
   EXPECT_EQ(sxequal(e1, nullptr, &exact), 0);
+  // Pointers compare by value.
+  int x = 0, y = 0;
+  e1->tag = e2->tag = SX_PTR;
+  e1->v.p = &x;
+  e2->v.p = &y;
+  EXPECT_EQ(sxequal(e1, e2, &exact), 0);
+  e2->v.p = &x;
+  EXPECT_EQ(sxequal(e1, e2, &exact), 1);
+  e1->tag = e2->tag = SX_EMPTY;
   sxfree(e1);
   sxfree(e2);
 }
@@ -489,6 +505,15 @@ TEST(SexprNodes, FindTakesTheFirstMatchingSubList) {
   ASSERT_EQ(sxrdstr(&t, "((k))", kSyn), 0);
   EXPECT_EQ(sxfind(t->v.l, "k", &exact, &sub), nullptr);  // found, nothing after the key
   EXPECT_EQ(sub, t->v.l);
+  sxfree(t);
+  // A sub-list whose first element is a number is no match, not even for
+  // its digits, and is passed over.
+  ASSERT_EQ(sxrdstr(&t, "((5 a) (2.5 b) (k 7))", kSyn), 0);
+  EXPECT_EQ(sxfind(t->v.l, "5", &exact, &sub), nullptr);
+  EXPECT_EQ(sub, nullptr);
+  v = sxfind(t->v.l, "k", &exact, &sub);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->v.i, 7);
   sxfree(t);
 }
 
