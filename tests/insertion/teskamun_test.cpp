@@ -286,12 +286,14 @@ TEST_F(Teskamun, FailuresGiveMessagesAndStatuses) {
     int status;
   };
   putboard("BOARD.PCB", boarda());
+  const std::string board = get("BOARD.PCB");
   Aiboard noorg(-32767, 0);
   putboard("NOORG.PCB", noorg);
   put("JUNK.PCB", "not a board");
   const Case cases[] = {
       {{"BOARD", "BOARD.PCB"}, "** Input and output file names are the same\n", 255},
       {{"BOARD", ".\\board.pcb"}, "** Input and output file names are the same\n", 255},
+      {{"BOARD", "..\\w\\board.pcb"}, "** Input and output file names are the same\n", 255},
       {{"X.WKF"}, "**** Extension \".WKF\" is not allowed on filename\n", 255},
       {{"BOARD", "OUT.WKF"}, "**** Extension \".WKF\" is not allowed on filename\n", 255},
       {{"NONE"}, "** NONE.PCB not found\n", 255},
@@ -307,6 +309,7 @@ TEST_F(Teskamun, FailuresGiveMessagesAndStatuses) {
     EXPECT_NE(get("TESKAMUN.LOG").find(crlf(c.msg)), std::string::npos) << c.msg;
     EXPECT_FALSE(has("BOARD.INS")) << c.msg;
     EXPECT_FALSE(has("OUT.WKF")) << c.msg;
+    EXPECT_EQ(get("BOARD.PCB"), board) << c.msg;
   }
 }
 
