@@ -299,9 +299,11 @@ int aichkext(char* name) {
 bool aisamenm(const char* a, const char* b) {
   if (std::strcmp(a, b) == 0) return true;
   namespace fs = std::filesystem;
-  const fs::path pa = fs::path(pfresolve(a)).lexically_normal();
-  const fs::path pb = fs::path(pfresolve(b)).lexically_normal();
-  return pa == pb;
+  const fs::path pa = pfresolve(a), pb = pfresolve(b);
+  // One file under two names ("..\\DIR\\B.PCB", a full path, a link).
+  std::error_code ec;
+  if (fs::equivalent(pa, pb, ec)) return true;
+  return fs::absolute(pa, ec).lexically_normal() == fs::absolute(pb, ec).lexically_normal();
 }
 
 int aiprompt() {

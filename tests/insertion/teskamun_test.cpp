@@ -1,6 +1,8 @@
 // Whole runs of the teskamun program on small boards of the fixture writer:
 // the insertion file and TESKAMUN.LOG byte for byte, the refused command
 // lines, the failures with their messages and exit statuses.
+#include <tuple>
+
 #include "aifixture.h"
 
 namespace aitest {
@@ -228,6 +230,46 @@ TEST_F(Teskamun, PartFileAtAFineAngleAndAPartNotFound) {
       << r.out;
 }
 
+TEST_F(Teskamun, PartFileAtEveryTurnOnBothSidesAtFineAngles) {
+  // The part file's box (0, 0)-(160, 60) with pin 1 at (20, 30) and origin
+  // (0, 0), placed for every orientation code: bottom parts at a fine angle
+  // of 30 (one quarter turn back, then 60 degrees), top parts at 200 (the
+  // angle not reduced). B0: pin 1 (20, 30) turned by code 3 is (30, -20),
+  // by 60 degrees (32.32, 15.98); with the corner (1000, 1000) that is
+  // (1032, 1016), written as 100 - 1032 and 1016 - 200.
+  Aiboard b;
+  for (const auto& [flags, kind, tag] : {std::tuple{2, 30, "B"}, std::tuple{0, 200, "T"}}) {
+    const int d = b.def("CHIP.PRT", 2, flags, kind);
+    for (int o = 0; o < 8; o++) b.cmp(d, 1000 + 300 * o, 1000, 1160 + 300 * o, 1060, o, tag + std::to_string(o));
+  }
+  putboard("R.PCB", b);
+  ASSERT_TRUE(fixsave(fixwriteprt(fixbare(), fixsamplepart()), (work() / "CHIP.PRT").string()));
+  put("TESKAMUN.CFG", "TESKAMUN-CFG 400\nCurrent . . P Y D\n. . . .\n. . .");
+  const Airun r = run({"r"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(get("R.INS").find(crlf("$THROUGH-TOP\n"
+                                   "      T0     891     765   200      CHIP     871     795    1031     735\n"
+                                   "      T1    1395     791   290      CHIP    1375     821    1535     761\n"
+                                   "      T2    1669     895   380      CHIP    1649     925    1809     865\n"
+                                   "      T3    1765     869   470      CHIP    1745     899    1905     839\n"
+                                   "      T4    2289     779   200      CHIP    2269     809    2429     749\n"
+                                   "      T5    2581     889   290      CHIP    2561     919    2721     859\n"
+                                   "      T6    2671     881   380      CHIP    2651     911    2811     851\n"
+                                   "      T7    2979     771   470      CHIP    2959     801    3119     741\n"
+                                   "$THROUGH-BOTTOM\n"
+                                   "      B0    -932     816   330      CHIP    -912     846   -1072     786\n"
+                                   "      B1   -1344     832    60      CHIP   -1324     862   -1484     802\n"
+                                   "      B2   -1628     844   150      CHIP   -1608     874   -1768     814\n"
+                                   "      B3   -1816     828   240      CHIP   -1796     858   -1956     798\n"
+                                   "      B4   -2258     836   330      CHIP   -2238     866   -2398     806\n"
+                                   "      B5   -2524     858    60      CHIP   -2504     888   -2664     828\n"
+                                   "      B6   -2702     824   150      CHIP   -2682     854   -2842     794\n"
+                                   "      B7   -3036     802   240      CHIP   -3016     832   -3176     772\n"
+                                   "$SMD-TOP\n")),
+            std::string::npos)
+      << get("R.INS");
+}
+
 TEST_F(Teskamun, BottomPartAtAFineAngle) {
   // Bottom, quarter turn 0, fine angle 30: angle 330; no part file, so no
   // location. Top with a fine angle of 100: the angle is not reduced.
@@ -286,12 +328,14 @@ TEST_F(Teskamun, FailuresGiveMessagesAndStatuses) {
     int status;
   };
   putboard("BOARD.PCB", boarda());
+  const std::string board = get("BOARD.PCB");
   Aiboard noorg(-32767, 0);
   putboard("NOORG.PCB", noorg);
   put("JUNK.PCB", "not a board");
   const Case cases[] = {
       {{"BOARD", "BOARD.PCB"}, "** Input and output file names are the same\n", 255},
       {{"BOARD", ".\\board.pcb"}, "** Input and output file names are the same\n", 255},
+      {{"BOARD", "..\\w\\board.pcb"}, "** Input and output file names are the same\n", 255},
       {{"X.WKF"}, "**** Extension \".WKF\" is not allowed on filename\n", 255},
       {{"BOARD", "OUT.WKF"}, "**** Extension \".WKF\" is not allowed on filename\n", 255},
       {{"NONE"}, "** NONE.PCB not found\n", 255},
@@ -307,6 +351,7 @@ TEST_F(Teskamun, FailuresGiveMessagesAndStatuses) {
     EXPECT_NE(get("TESKAMUN.LOG").find(crlf(c.msg)), std::string::npos) << c.msg;
     EXPECT_FALSE(has("BOARD.INS")) << c.msg;
     EXPECT_FALSE(has("OUT.WKF")) << c.msg;
+    EXPECT_EQ(get("BOARD.PCB"), board) << c.msg;
   }
 }
 
