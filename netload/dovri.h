@@ -133,7 +133,7 @@ struct Ldsetup {
   char libline[3][80] = {"", "", ""};
   int16_t errcnt = 0;
   char logname[16] = "DOVRI.LOG";
-  // Outputs this run created (only these are deleted after ESC or a full disk).
+  // Outputs this pass wrote (only these are deleted after ESC or a full disk).
   bool made[5] = {false, false, false, false, false};
   bool logmade = false;
 

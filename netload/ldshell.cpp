@@ -501,6 +501,10 @@ int ldmain(int argc, char** argv) {
       ldmenu(&havenames, &done);
       if (done) break;
     }
+    // Outputs are deleted after ESC or a full disk only when this pass
+    // wrote them: a file kept from an earlier pass, or the user's own file
+    // under a name of this pass, stays.
+    for (bool& m : ld.made) m = false;
     bool counted = false;  // the pass got to the reports or the board
     if (ldnewcmp() == 0) {
       ldmsg("", 0);

@@ -4,6 +4,7 @@
 // and whole runs of the built dovri program as a subprocess.
 #pragma once
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,10 @@ class Dovrirun : public ::testing::Test {
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(work().c_str()) != 0) _exit(120);
+      if (fsizemax_ > 0) {
+        const rlimit lim{static_cast<rlim_t>(fsizemax_), static_cast<rlim_t>(fsizemax_)};
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(122);
+      }
       const int in = open("/dev/null", O_RDONLY);
       const int out = open(outf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = open(errf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -146,6 +151,7 @@ class Dovrirun : public ::testing::Test {
   }
 
   fs::path base_;
+  long fsizemax_ = 0;  // bytes a file of the run may reach (0: no limit): writes beyond fail as a full disk
 };
 
 }  // namespace dvtest

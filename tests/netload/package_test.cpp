@@ -234,5 +234,26 @@ TEST_F(Package, AFailedSaveIsReportedAsSuchAndKeepsTheLogAndReports) {
   EXPECT_TRUE(has("A.RP1"));
 }
 
+TEST_F(Package, ASaveStoppedByAFullDiskKeepsTheBoardItDidNotReplace) {
+  putboard("START.PKG");
+  putpart("DIP14.PRT", 14);
+  put("NET.ALT", "BOARD START;\nPARTS\nDIP14 = U1;\nNETS\nU1/1 U1/2;\n");
+  put("OUT.PKG", "the board of an earlier run");
+  // Files of the run may reach 2048 bytes: the log and the report fit, the
+  // packaged board does not.
+  fsizemax_ = 2048;
+  const Runres r = run({"net", "-o", "out", "a"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Saving database...\n** Failed to save the data base OUT.PKG\n"
+                       "**** Disk is Full -- Program Terminated \n"),
+            std::string::npos)
+      << r.out;
+  // The save never replaced OUT.PKG, so the full-disk stop leaves it.
+  EXPECT_EQ(get("OUT.PKG"), "the board of an earlier run");
+  EXPECT_FALSE(has("OUT.PKG.$$$"));
+  EXPECT_FALSE(has("A.RP1"));
+  EXPECT_FALSE(has("DOVRI.LOG"));
+}
+
 }  // namespace
 }  // namespace dvtest
