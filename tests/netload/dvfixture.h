@@ -96,6 +96,11 @@ class Dovrirun : public ::testing::Test {
 
   Runres run(const std::vector<std::string>& args, const std::string& keys = "",
              const std::map<std::string, std::string>& extra = {}) {
+    return runprog("dovri", args, keys, extra);
+  }
+  // A run of another program of the build (kravo reads what dovri wrote).
+  Runres runprog(const std::string& name, const std::vector<std::string>& args, const std::string& keys = "",
+                 const std::map<std::string, std::string>& extra = {}) {
     const fs::path keyf = base_ / "keys";
     const fs::path dumpf = base_ / "dump";
     const fs::path outf = base_ / "stdout";
@@ -118,7 +123,7 @@ class Dovrirun : public ::testing::Test {
     std::vector<char*> envp;
     for (auto& s : envs) envp.push_back(s.data());
     envp.push_back(nullptr);
-    const std::string prog = std::string(ORVA_BINARY_DIR) + "/dovri";
+    const std::string prog = std::string(ORVA_BINARY_DIR) + "/" + name;
     std::vector<std::string> argstore{prog};
     argstore.insert(argstore.end(), args.begin(), args.end());
     std::vector<char*> argv;
