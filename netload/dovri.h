@@ -156,6 +156,7 @@ struct Ldsetup {
   int16_t nosheet = 1;
   int16_t newnet = 1;
   char startdb[LDNAMSZ] = "";
+  char startfile[LDNAMSZ] = "";      // the file it was loaded from (search path included)
   std::vector<Ldrefnd*> reftab;      // 100 buckets
   std::vector<Ldptype*> typtab;      // 1300
   std::vector<Ldnet*> nettab;        // 2500

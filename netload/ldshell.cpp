@@ -220,7 +220,10 @@ void ldmenu(bool* havenames, bool* done) {
 void lddelout(int reason) {
   if (reason == 1 && ld.logmade) syunlink(ld.logname);
   if (reason == 1 || reason == 2) {
-    if (ld.made[0] && ld.outname[0]) syunlink(ld.outname);
+    // A board saved over the starting board is kept: the starting board is
+    // never deleted.
+    if (ld.made[0] && ld.outname[0] && !(ld.startfile[0] && ldsame(ld.outname, ld.startfile)))
+      syunlink(ld.outname);
     for (int i = 0; i < 4; i++)
       if (ld.made[i + 1] && ld.rpname[i][0]) syunlink(ld.rpname[i]);
   }
