@@ -9,6 +9,7 @@
 // chain order.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 
 #include "dvfixture.h"
