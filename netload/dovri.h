@@ -133,7 +133,7 @@ struct Ldsetup {
   char libline[3][80] = {"", "", ""};
   int16_t errcnt = 0;
   char logname[16] = "DOVRI.LOG";
-  // Outputs this run created (only these are deleted after ESC or a full disk).
+  // Outputs this pass wrote (only these are deleted after ESC or a full disk).
   bool made[5] = {false, false, false, false, false};
   bool logmade = false;
 
@@ -156,6 +156,7 @@ struct Ldsetup {
   int16_t nosheet = 1;
   int16_t newnet = 1;
   char startdb[LDNAMSZ] = "";
+  char startfile[LDNAMSZ] = "";      // the file it was loaded from (search path included)
   std::vector<Ldrefnd*> reftab;      // 100 buckets
   std::vector<Ldptype*> typtab;      // 1300
   std::vector<Ldnet*> nettab;        // 2500

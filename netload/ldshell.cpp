@@ -220,7 +220,10 @@ void ldmenu(bool* havenames, bool* done) {
 void lddelout(int reason) {
   if (reason == 1 && ld.logmade) syunlink(ld.logname);
   if (reason == 1 || reason == 2) {
-    if (ld.made[0] && ld.outname[0]) syunlink(ld.outname);
+    // A board saved over the starting board is kept: the starting board is
+    // never deleted.
+    if (ld.made[0] && ld.outname[0] && !(ld.startfile[0] && ldsame(ld.outname, ld.startfile)))
+      syunlink(ld.outname);
     for (int i = 0; i < 4; i++)
       if (ld.made[i + 1] && ld.rpname[i][0]) syunlink(ld.rpname[i]);
   }
@@ -501,6 +504,10 @@ int ldmain(int argc, char** argv) {
       ldmenu(&havenames, &done);
       if (done) break;
     }
+    // Outputs are deleted after ESC or a full disk only when this pass
+    // wrote them: a file kept from an earlier pass, or the user's own file
+    // under a name of this pass, stays.
+    for (bool& m : ld.made) m = false;
     bool counted = false;  // the pass got to the reports or the board
     if (ldnewcmp() == 0) {
       ldmsg("", 0);

@@ -172,6 +172,7 @@ int ldnewcmp() {
   ld.uncnt = -1;
   ld.ntypes = ld.ncomps = ld.nnets = ld.npcpins = 0;
   ld.startdb[0] = '\0';
+  ld.startfile[0] = '\0';
   ld.flat = false;
   ldlexrst(ld.input);
   ld.ok = 1;
@@ -448,6 +449,7 @@ int ldlodbrd(const char* name) {
     lderror(ldfmt("** %s format is not compatible.\n", found.c_str()), 1);
     return -1;
   }
+  std::snprintf(ld.startfile, sizeof ld.startfile, "%s", found.c_str());
   r = dmlodall(found.c_str());
   if (r != 0) {
     const char* f = r == -1   ? "** %s is not data base file.\n"

@@ -26,7 +26,8 @@ void ldbrdstp() {
   ldmsg("", 0);
   ldmsg("Saving database...", 1);
   const int r = ldsave(ld.outname);
-  ld.made[0] = true;
+  // A failed save leaves the file under the name as it was.
+  if (r == 0) ld.made[0] = true;
   if (r != 0) {
     // A failed save is reported as such; the log and the reports are kept.
     ldmsg(ldfmt("** Failed to save the data base %s", ld.outname), 0);

@@ -4,6 +4,7 @@
 // and whole runs of the built dovri program as a subprocess.
 #pragma once
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,11 @@ class Dovrirun : public ::testing::Test {
 
   Runres run(const std::vector<std::string>& args, const std::string& keys = "",
              const std::map<std::string, std::string>& extra = {}) {
+    return runprog("dovri", args, keys, extra);
+  }
+  // A run of another program of the build (kravo reads what dovri wrote).
+  Runres runprog(const std::string& name, const std::vector<std::string>& args, const std::string& keys = "",
+                 const std::map<std::string, std::string>& extra = {}) {
     const fs::path keyf = base_ / "keys";
     const fs::path dumpf = base_ / "dump";
     const fs::path outf = base_ / "stdout";
@@ -117,7 +123,7 @@ class Dovrirun : public ::testing::Test {
     std::vector<char*> envp;
     for (auto& s : envs) envp.push_back(s.data());
     envp.push_back(nullptr);
-    const std::string prog = std::string(ORVA_BINARY_DIR) + "/dovri";
+    const std::string prog = std::string(ORVA_BINARY_DIR) + "/" + name;
     std::vector<std::string> argstore{prog};
     argstore.insert(argstore.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -126,6 +132,10 @@ class Dovrirun : public ::testing::Test {
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(work().c_str()) != 0) _exit(120);
+      if (fsizemax_ > 0) {
+        const rlimit lim{static_cast<rlim_t>(fsizemax_), static_cast<rlim_t>(fsizemax_)};
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(122);
+      }
       const int in = open("/dev/null", O_RDONLY);
       const int out = open(outf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = open(errf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -146,6 +156,7 @@ class Dovrirun : public ::testing::Test {
   }
 
   fs::path base_;
+  long fsizemax_ = 0;  // bytes a file of the run may reach (0: no limit): writes beyond fail as a full disk
 };
 
 }  // namespace dvtest

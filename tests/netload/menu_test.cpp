@@ -78,6 +78,25 @@ TEST_F(Menu, APartNotFoundAsAFileComesFromAPartLibrary) {
   EXPECT_EQ(pins, (std::vector<std::string>{"U1/A", "U2/C"}));
 }
 
+TEST_F(Menu, EscInALaterPassKeepsOutputsThatPassDidNotWrite) {
+  putdrivers();
+  putboard("START.PKG");
+  const std::string net = "BOARD START;\nPARTS\nDIP14 = U1 U2;\nNETS\nGND = U1/7 U2/7;\n";
+  put("A.ALT", net);
+  put("B.ALT", net);
+  put("B.RP1", "the user's own report\n");
+  std::string wait;
+  for (int i = 0; i < 300; i++) wait += "<Wait>";
+  // Pass 1 writes A.RP1; pass 2 names B.RP1 and is stopped by ESC before
+  // its reports: neither A.RP1 nor the user's B.RP1 is deleted.
+  const Runres r = run({"-q"}, "a<Enter><Esc><Esc><Enter><Esc><Esc><Esc>" + wait +
+                                   "b<Enter><Esc><Esc><Enter><Esc><Esc><Esc><Esc>");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(get("DOVRI.LOG").find(crlf("**** Program Aborted by User\n")), std::string::npos) << get("DOVRI.LOG");
+  EXPECT_TRUE(has("A.RP1"));
+  EXPECT_EQ(get("B.RP1"), "the user's own report\n");
+}
+
 TEST_F(Menu, EscAtTheFirstPromptEndsTheProgram) {
   putdrivers();
   const Runres r = run({"-q"}, "<Esc>");

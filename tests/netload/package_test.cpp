@@ -234,5 +234,54 @@ TEST_F(Package, AFailedSaveIsReportedAsSuchAndKeepsTheLogAndReports) {
   EXPECT_TRUE(has("A.RP1"));
 }
 
+TEST_F(Package, ASaveStoppedByAFullDiskKeepsTheBoardItDidNotReplace) {
+  putboard("START.PKG");
+  putpart("DIP14.PRT", 14);
+  put("NET.ALT", "BOARD START;\nPARTS\nDIP14 = U1;\nNETS\nU1/1 U1/2;\n");
+  put("OUT.PKG", "the board of an earlier run");
+  // Files of the run may reach 2048 bytes: the log and the report fit, the
+  // packaged board does not.
+  fsizemax_ = 2048;
+  const Runres r = run({"net", "-o", "out", "a"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Saving database...\n** Failed to save the data base OUT.PKG\n"
+                       "**** Disk is Full -- Program Terminated \n"),
+            std::string::npos)
+      << r.out;
+  // The save never replaced OUT.PKG, so the full-disk stop leaves it.
+  EXPECT_EQ(get("OUT.PKG"), "the board of an earlier run");
+  EXPECT_FALSE(has("OUT.PKG.$$$"));
+  EXPECT_FALSE(has("A.RP1"));
+  EXPECT_FALSE(has("DOVRI.LOG"));
+}
+
+TEST_F(Package, AFullDiskAfterASaveOverTheStartingBoardKeepsIt) {
+  putboard("BRD.PKG");
+  putpart("DIP14.PRT", 14);
+  // Repeated search paths are warnings of the log: they make it longer than
+  // the board, so that a file-size limit can fall inside its last lines.
+  std::string paths = "PATH";
+  for (int i = 0; i < 150; i++) paths += " C:;";
+  put("NET.ALT", paths + "\nBOARD BRD;\nPARTS\nDIP14 = U1;\nNETS\nU1/1 U1/2;\n");
+  // A run into OUT.PKG (a name as long as BRD's) measures the log and board.
+  Runres r = run({"net", "-o", "out"});
+  ASSERT_NE(r.out.find("...database saved as OUT.PKG\nNo errors"), std::string::npos) << r.out;
+  const long logsize = static_cast<long>(get("DOVRI.LOG").size());
+  const long boardsize = static_cast<long>(get("OUT.PKG").size());
+  // The limit falls inside "...database saved as BRD.PKG", the line before
+  // "No errors in ASCII net list ..." (33 bytes with its CR LF).
+  fsizemax_ = logsize - 33 - 10;
+  ASSERT_LT(boardsize, fsizemax_);
+  r = run({"net", "-o", "brd"});
+  EXPECT_NE(r.out.find("...database saved as BRD.PKG\n**** Disk is Full -- Program Terminated \n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(has("DOVRI.LOG"));
+  // The starting board, saved over by this run, is not deleted.
+  ASSERT_TRUE(has("BRD.PKG"));
+  const Pkboard b(get("BRD.PKG"));
+  EXPECT_NE(b.byref("U1"), nullptr);
+}
+
 }  // namespace
 }  // namespace dvtest
