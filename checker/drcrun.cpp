@@ -108,8 +108,10 @@ int initerly() {
 int drcstart() {
   Dbgscope t("drcstart", dumpunits);
   noargs(t);
-  iniglobl();
+  // The last pass's files are closed and deleted before the reset forgets
+  // their units (a pass whose layers could not be mapped leaves them open).
   deltmpfi();
+  iniglobl();
   crdunt = openfile("DRCCRD.TMP", 3);
   if (crdunt == -1) t.abort("Failed to open coords temp file. ");
   erfunt = openfile("DRCERF.TMP", 2);
