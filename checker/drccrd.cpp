@@ -210,7 +210,7 @@ int16_t exstfile(const char* name) {
   const int h = syopen(name, SY_O_RDONLY | SY_O_BINARY);
   if (h < 0) return -1;
   if (syclose(h) != 0) {
-    dbgprint("[Warning]: Failed to check existence of: %s", name);
+    dbgprint("[Warning]: Failed to check existence of: %s\n", name);
     dbgprint("     (exstfile) \n");
     return -1;
   }

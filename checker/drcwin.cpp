@@ -446,8 +446,8 @@ int putshape(Shpdef* s) {
     }
   }
   if (!mask && (t.flags & DBG_GLOBAL)) {
-    dbgprint("      - [WARN]: No matching window for: ");
-    dbgprint("                shape: (%d, %d) (%d, %d)", s->window.xmin, s->window.ymin, s->window.xmax,
+    dbgprint("      - [WARN]: No matching window for: \n");
+    dbgprint("                shape: (%d, %d) (%d, %d)\n", s->window.xmin, s->window.ymin, s->window.xmax,
              s->window.ymax);
   }
   return 0;

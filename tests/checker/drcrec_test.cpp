@@ -259,6 +259,24 @@ TEST_F(Units, NextPassStartClosesTheFilesOfTheLastOne) {
   EXPECT_EQ(names(), std::set<std::string>{});
 }
 
+// Warnings go to the trace stream, each followed by a line naming the
+// routine; nothing stops.
+TEST_F(Units, WarningsAreLinesOfTheirOwn) {
+  put("DRCDBG.INP", "putshape 16\n");
+  dbginit();
+  dbgfp = pffopen("T.OUT", "wt");
+  EXPECT_EQ(closeunt(999), -1);
+  iniglobl();  // no miniboards: the shape reaches none
+  Shpdef s{};
+  s.window = {1, 2, 3, 4};
+  EXPECT_EQ(putshape(&s), 0);
+  dbgclose();
+  EXPECT_EQ(get("T.OUT"), crlf("[Warning]: Failed to close unit: 999\n"
+                               "     (closeunt) \n"
+                               "      - [WARN]: No matching window for: \n"
+                               "                shape: (1, 2) (3, 4)\n"));
+}
+
 TEST_F(Units, RefusedArgumentsStopTheCheck) {
   const char* want[] = {"Message: Bad parameter.  \r\nCaller : openfile \r\n",
                         "Message: File unit must be greater than 0. \r\nCaller : readfile \r\n",
