@@ -208,8 +208,7 @@ int16_t exstfile(const char* name) {
   const bool ok = std::isalnum(s[0]) || (s[0] == '\\' && std::isalnum(s[1]));
   if (!ok) return -1;
   const int h = syopen(name, SY_O_RDONLY | SY_O_BINARY);
-  if (h < 0) return -1;
-  if (syclose(h) != 0) {
+  if (h < 0 || syclose(h) != 0) {
     dbgprint("[Warning]: Failed to check existence of: %s\n", name);
     dbgprint("     (exstfile) \n");
     return -1;

@@ -266,6 +266,8 @@ TEST_F(Units, WarningsAreLinesOfTheirOwn) {
   dbginit();
   dbgfp = pffopen("T.OUT", "wt");
   EXPECT_EQ(closeunt(999), -1);
+  EXPECT_EQ(exstfile("NOPE.TMP"), -1);  // tried, and the open fails
+  EXPECT_EQ(exstfile("-NOPE.TMP"), -1);  // not tried
   iniglobl();  // no miniboards: the shape reaches none
   Shpdef s{};
   s.window = {1, 2, 3, 4};
@@ -273,6 +275,8 @@ TEST_F(Units, WarningsAreLinesOfTheirOwn) {
   dbgclose();
   EXPECT_EQ(get("T.OUT"), crlf("[Warning]: Failed to close unit: 999\n"
                                "     (closeunt) \n"
+                               "[Warning]: Failed to check existence of: NOPE.TMP\n"
+                               "     (exstfile) \n"
                                "      - [WARN]: No matching window for: \n"
                                "                shape: (1, 2) (3, 4)\n"));
 }
