@@ -1,6 +1,7 @@
 // Miniboards, work files and windows of a pass (see drcwin.h).
 #include "checker/drcwin.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <algorithm>
 #include <cctype>
@@ -25,9 +26,15 @@
 
 namespace {
 
-std::string fmt(const char* f, long a, long b = 0, long c = 0, long d = 0) {
+// A message with its values; the format's conversions are checked against
+// them at compile time.
+std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char* f, ...) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, f, a, b, c, d);
+  va_list ap;
+  va_start(ap, f);
+  std::vsnprintf(buf, sizeof buf, f, ap);
+  va_end(ap);
   return buf;
 }
 
