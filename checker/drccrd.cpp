@@ -3,6 +3,7 @@
 #include "checker/drccrd.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,9 +25,15 @@ enum : int32_t { WRPIECE = 30000 };  // most bytes of one write
 
 bool circlekind(int16_t type) { return type == PECIRCLE || type == PECIVOID; }
 
-std::string msgd(const char* f, long v) {
+// A message with its values; the format's conversions are checked against
+// them at compile time.
+std::string msgd(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string msgd(const char* f, ...) {
   char b[96];
-  std::snprintf(b, sizeof b, f, v);
+  va_list ap;
+  va_start(ap, f);
+  std::vsnprintf(b, sizeof b, f, ap);
+  va_end(ap);
   return b;
 }
 
@@ -86,7 +93,7 @@ int putcoord(int32_t* id, const void* buffer, int32_t numbyte) {
 int getcoord(int32_t id, void* buffer, int32_t numbyte) {
   Dbgscope t("getcoord");
   const int32_t endid = id + numbyte - 1;
-  if (id < 0) t.abort(msgd("Bad record id: %ld  specified. ", id).c_str());
+  if (id < 0) t.abort(msgd("Bad record id: %ld  specified. ", static_cast<long>(id)).c_str());
   if (numbyte <= 0) t.abort("Numbytes must be > 0. ");
   if (!(fscrdid <= id && endid <= lscrdid)) {
     if (sylseek(crdunt, id, 0) != id) t.abort(msgd("Failed to position coord file unit : %d. ", crdunt).c_str());
@@ -179,7 +186,7 @@ int getcrdar(int32_t id, void* buffer, int16_t numbyte) {
     if (crdunt == -1) t.abort("Failed to open coords temp file. ");
   }
   Closer closer;
-  if (id < 0) t.abort(msgd("Bad record id: %ld  specified. ", id).c_str());
+  if (id < 0) t.abort(msgd("Bad record id: %ld  specified. ", static_cast<long>(id)).c_str());
   if (numbyte <= 0) t.abort("Numbytes must be > 0. ");
   if (numbyte > CRDARSIZ) numbyte = CRDARSIZ;
   if (sylseek(crdunt, id, 0) != id) t.abort(msgd("Failed to position coord file unit : %d. ", crdunt).c_str());
@@ -208,9 +215,8 @@ int16_t exstfile(const char* name) {
   const bool ok = std::isalnum(s[0]) || (s[0] == '\\' && std::isalnum(s[1]));
   if (!ok) return -1;
   const int h = syopen(name, SY_O_RDONLY | SY_O_BINARY);
-  if (h < 0) return -1;
-  if (syclose(h) != 0) {
-    dbgprint("[Warning]: Failed to check existence of: %s", name);
+  if (h < 0 || syclose(h) != 0) {
+    dbgprint("[Warning]: Failed to check existence of: %s\n", name);
     dbgprint("     (exstfile) \n");
     return -1;
   }

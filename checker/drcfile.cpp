@@ -34,7 +34,7 @@ int16_t closeunt(int16_t unit) {
   if (t.flags & DBG_INPUT) dbgprint("     > Unit   : %d \n", unit);
   if (unit <= 0) return 0;
   if (syclose(unit) != 0) {
-    dbgprint("[Warning]: Failed to close unit: %d", unit);
+    dbgprint("[Warning]: Failed to close unit: %d\n", unit);
     dbgprint("     (closeunt) \n");
     return -1;
   }
@@ -47,7 +47,7 @@ int16_t delefile(const char* name) {
   const int h = syopen(name, SY_O_RDONLY | SY_O_BINARY);
   if (h < 0) return 0;
   if (syclose(h) != 0 || syunlink(name) != 0) {
-    dbgprint("[Warning]: Failed to delete: %s", name);
+    dbgprint("[Warning]: Failed to delete: %s\n", name);
     dbgprint("     (delefile) \n");
     return -1;
   }

@@ -73,26 +73,32 @@ bool trcshp(int t) { return t == DRC_TRACE || t == DRC_SHAPE; }
 }  // namespace
 
 int mvcc2gsp(int16_t x, int16_t y, int16_t r, Gsp* g) {
+  Dbgscope t("mvcc2gsp");
   *g = {GSP_CIRCLE, 0, x, y, r, 0};
   return 0;
 }
 int mvcf2gsp(int16_t x, int16_t y, int16_t r, Gsp* g) {
+  Dbgscope t("mvcf2gsp");
   *g = {GSP_CIRCLE, pen(r, 0), x, y, static_cast<int16_t>(r / 2), 0};
   return 0;
 }
 int mvln2gsp(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t w, Gsp* g) {
+  Dbgscope t("mvln2gsp");
   *g = {GSP_LINE, pen(w, 1), x1, y1, x2, y2};
   return 0;
 }
 int mvlf2gsp(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t w, Gsp* g) {
+  Dbgscope t("mvlf2gsp");
   *g = {GSP_LINE, pen(w, 0), x1, y1, x2, y2};
   return 0;
 }
 int mvrc2gsp(const Drcwin& w, Gsp* g) {
+  Dbgscope t("mvrc2gsp");
   *g = {GSP_RECT, 0, w.xmin, w.ymin, w.xmax, w.ymax};
   return 0;
 }
 int mvrf2gsp(const Drcwin& w, Gsp* g) {
+  Dbgscope t("mvrf2gsp");
   *g = {GSP_FILLRECT, 0, w.xmin, w.ymin, w.xmax, w.ymax};
   return 0;
 }

@@ -4,6 +4,7 @@
 // prcerror open it again when they need it, and drcstop ends it.
 #include "checker/drcrun.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,9 +22,15 @@ namespace {
 
 enum : int { ERFRECSIZ = 37 };  // one Errdef record of DRCERF.TMP
 
-std::string fmt(const char* f, long a) {
+// A message with its values; the format's conversions are checked against
+// them at compile time.
+std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char* f, ...) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, f, a);
+  va_list ap;
+  va_start(ap, f);
+  std::vsnprintf(buf, sizeof buf, f, ap);
+  va_end(ap);
   return buf;
 }
 
@@ -108,8 +115,10 @@ int initerly() {
 int drcstart() {
   Dbgscope t("drcstart", dumpunits);
   noargs(t);
-  iniglobl();
+  // The last pass's files are closed and deleted before the reset forgets
+  // their units (a pass whose layers could not be mapped leaves them open).
   deltmpfi();
+  iniglobl();
   crdunt = openfile("DRCCRD.TMP", 3);
   if (crdunt == -1) t.abort("Failed to open coords temp file. ");
   erfunt = openfile("DRCERF.TMP", 2);

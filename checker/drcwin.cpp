@@ -1,6 +1,7 @@
 // Miniboards, work files and windows of a pass (see drcwin.h).
 #include "checker/drcwin.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <algorithm>
 #include <cctype>
@@ -25,9 +26,15 @@
 
 namespace {
 
-std::string fmt(const char* f, long a, long b = 0, long c = 0, long d = 0) {
+// A message with its values; the format's conversions are checked against
+// them at compile time.
+std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char* f, ...) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, f, a, b, c, d);
+  va_list ap;
+  va_start(ap, f);
+  std::vsnprintf(buf, sizeof buf, f, ap);
+  va_end(ap);
   return buf;
 }
 
@@ -69,17 +76,20 @@ Shpdef shpget(const uint8_t* p) {
 }
 
 int ovlwin(const Drcwin& a, const Drcwin& b) {
+  Dbgscope t("ovlwin");
   const bool x = b.xmin > a.xmin ? a.xmax > b.xmin : b.xmax > a.xmin;
   const bool y = b.ymax > a.ymax ? a.ymax > b.ymin : b.ymax > a.ymin;
   return x && y ? 1 : 0;
 }
 
 int ccwin(int16_t x, int16_t y, int16_t r, Drcwin* out) {
+  Dbgscope t("ccwin");
   *out = {drcclamp(int32_t{x} - r), drcclamp(int32_t{y} - r), drcclamp(int32_t{x} + r), drcclamp(int32_t{y} + r)};
   return 0;
 }
 
 int trwin(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t width, Drcwin* out) {
+  Dbgscope t("trwin");
   const int32_t h = (int32_t{width} + 1) / 2;
   *out = {drcclamp((x1 < x2 ? x1 : x2) - h), drcclamp((y1 < y2 ? y1 : y2) - h), drcclamp((x1 > x2 ? x1 : x2) + h),
           drcclamp((y1 > y2 ? y1 : y2) + h)};
@@ -87,6 +97,7 @@ int trwin(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t width, Drcwin*
 }
 
 int arwin(const uint8_t* rec, Drcwin* out) {
+  Dbgscope t("arwin");
   Agarc a{};
   a.cx = drcget16(rec + 0);
   a.cy = drcget16(rec + 2);
@@ -103,15 +114,18 @@ int arwin(const uint8_t* rec, Drcwin* out) {
 }
 
 int pgwin(const Agnode* shape, Drcwin* out) {
+  Dbgscope t("pgwin");
   *out = {shape->xmin, shape->ymin, shape->xmax, shape->ymax};
   return 0;
 }
 
 int eqlwin(const Drcwin& a, const Drcwin& b) {
+  Dbgscope t("eqlwin");
   return a.xmin == b.xmin && a.ymin == b.ymin && a.xmax == b.xmax && a.ymax == b.ymax ? 1 : 0;
 }
 
 int lrgwin(Drcwin* a, const Drcwin& b) {
+  Dbgscope t("lrgwin");
   if (b.xmin < a->xmin) a->xmin = b.xmin;
   if (b.ymin < a->ymin) a->ymin = b.ymin;
   if (b.xmax > a->xmax) a->xmax = b.xmax;
@@ -439,8 +453,8 @@ int putshape(Shpdef* s) {
     }
   }
   if (!mask && (t.flags & DBG_GLOBAL)) {
-    dbgprint("      - [WARN]: No matching window for: ");
-    dbgprint("                shape: (%d, %d) (%d, %d)", s->window.xmin, s->window.ymin, s->window.xmax,
+    dbgprint("      - [WARN]: No matching window for: \n");
+    dbgprint("                shape: (%d, %d) (%d, %d)\n", s->window.xmin, s->window.ymin, s->window.xmax,
              s->window.ymax);
   }
   return 0;

@@ -333,7 +333,7 @@ TEST_F(Contboard, NoRoomForCont) {
   // 126 layers in use: layer 126 means "no layer", so $CONT finds no room.
   for (int layers : {126, 127}) {
     SCOPED_TRACE(layers);
-    for (int i = DMLAYDEF; i < layers; ++i) std::snprintf(laytab[i].layname, 7, "L%d", i);
+    for (int i = DMLAYDEF; i < layers; ++i) std::snprintf(laytab[i].layname, 7, "L%d", static_cast<uint8_t>(i));
     dbpset(DBPLAYCNT, layers);
     save();
     put("BOARD.DRC", "");

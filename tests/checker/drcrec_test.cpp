@@ -6,6 +6,7 @@
 
 #include "checker/drcfile.h"
 #include "checker/drcrec.h"
+#include "checker/drcrun.h"
 #include "checker/drccrd.h"
 #include "checker/drcstate.h"
 #include "checker/drcwin.h"
@@ -235,6 +236,49 @@ TEST_F(Units, OpenModesDeletesAndLongReads) {
   EXPECT_EQ(exstfile("A.TMP"), 0);
   EXPECT_EQ(exstfile("_A.TMP"), -1);
   EXPECT_EQ(get("KRAVO.DBG"), "<missing>");  // no warning for any of these
+}
+
+// A pass that ends without its error processing (its layers could not be
+// mapped) leaves its temporary files open; the next pass's start closes
+// them before it makes them anew, so no file handle is lost.
+TEST_F(Units, NextPassStartClosesTheFilesOfTheLastOne) {
+  auto openfds = [] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  drcstart();
+  ASSERT_GT(crdunt, 0);
+  ASSERT_GT(erfunt, 0);
+  const size_t first = openfds();
+  for (int pass = 0; pass < 3; ++pass) drcstart();
+  EXPECT_EQ(openfds(), first);
+  EXPECT_EQ(get("DRCCRD.TMP"), "");
+  deltmpfi();
+  iniglobl();
+  EXPECT_EQ(names(), std::set<std::string>{});
+}
+
+// Warnings go to the trace stream, each followed by a line naming the
+// routine; nothing stops.
+TEST_F(Units, WarningsAreLinesOfTheirOwn) {
+  put("DRCDBG.INP", "putshape 16\n");
+  dbginit();
+  dbgfp = pffopen("T.OUT", "wt");
+  EXPECT_EQ(closeunt(999), -1);
+  EXPECT_EQ(exstfile("NOPE.TMP"), -1);  // tried, and the open fails
+  EXPECT_EQ(exstfile("-NOPE.TMP"), -1);  // not tried
+  iniglobl();  // no miniboards: the shape reaches none
+  Shpdef s{};
+  s.window = {1, 2, 3, 4};
+  EXPECT_EQ(putshape(&s), 0);
+  dbgclose();
+  EXPECT_EQ(get("T.OUT"), crlf("[Warning]: Failed to close unit: 999\n"
+                               "     (closeunt) \n"
+                               "[Warning]: Failed to check existence of: NOPE.TMP\n"
+                               "     (exstfile) \n"
+                               "      - [WARN]: No matching window for: \n"
+                               "                shape: (1, 2) (3, 4)\n"));
 }
 
 TEST_F(Units, RefusedArgumentsStopTheCheck) {

@@ -5,12 +5,16 @@
 #include <cstring>
 #include <string>
 
+#include "checker/drccrd.h"
 #include "checker/drcmsg.h"
+#include "checker/drcrec.h"
 #include "checker/drcrun.h"
 #include "checker/drcstate.h"
 #include "checker/drctrace.h"
 #include "checker/kravo.h"
 #include "checker/rules.h"
+#include "checker/drcwin.h"
+#include "geometry/agpoly.h"
 #include "chktmp.h"
 #include "tests/console/child.h"
 #include "tests/support/fixwriter.h"
@@ -70,6 +74,38 @@ TEST_F(Tracer, FlagsFromTheSettingsFile) {
     EXPECT_EQ(trace(), crlf(c.out)) << c.inp;
     EXPECT_EQ(dbgdepth(), 0);
   }
+}
+
+// The window routines and the error-shape makers are engine routines like
+// every other: each one traces under its own name.
+TEST_F(Tracer, WindowRoutinesAndErrorShapeMakersAreTraced) {
+  start("all 3\n");
+  const Drcwin a{0, 0, 10, 10}, b{5, 5, 20, 20};
+  Drcwin w{};
+  Gsp g{};
+  ovlwin(a, b);
+  ccwin(1, 2, 3, &w);
+  trwin(0, 0, 10, 0, 4, &w);
+  uint8_t arc[ARCRECSIZ];
+  crdarc(arc, 0, 0, 2, 10, 0, 0, 10);
+  arwin(arc, &w);
+  Agnode node{};
+  pgwin(&node, &w);
+  eqlwin(a, b);
+  w = a;
+  lrgwin(&w, b);
+  mvcc2gsp(1, 2, 3, &g);
+  mvcf2gsp(1, 2, 3, &g);
+  mvln2gsp(0, 0, 1, 1, 2, &g);
+  mvlf2gsp(0, 0, 1, 1, 2, &g);
+  mvrc2gsp(a, &g);
+  mvrf2gsp(a, &g);
+  std::string want;
+  for (const char* n : {"ovlwin", "ccwin", "trwin", "arwin", "pgwin", "eqlwin", "lrgwin", "mvcc2gsp", "mvcf2gsp",
+                        "mvln2gsp", "mvlf2gsp", "mvrc2gsp", "mvrf2gsp"})
+    want += std::string("00>> ") + n + " \n00<< " + n + "\n";
+  EXPECT_EQ(trace(), crlf(want));
+  EXPECT_EQ(dbgdepth(), 0);
 }
 
 TEST_F(Tracer, MissingSettingsFileTracesNothing) {
