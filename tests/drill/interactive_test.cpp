@@ -278,6 +278,36 @@ TEST_F(Interactive, PaperTapeResendsWhatTheBusyPortRefused) {
   EXPECT_EQ(slurp(sink), tape(get("DEMO.DRL")));
 }
 
+// A port that stays busy: an interactive run offers the byte until it is
+// taken (the user may abort); a command-line run, which no key can stop,
+// gives up after its bound of refusals.
+TEST_F(Interactive, PaperTapeWaitsForABusyPortOnlyWhereAKeyCanStopIt) {
+  put("T.DRL", crlf("/% head\n\nM71\nT1C0.020\nX000001Y000002\nM30\n"));
+  const std::string sink = (base() / "punch").string();
+  for (int interactive : {1, 0}) {
+    fs::remove(sink);
+    const drvtest::Childrun c = drvtest::runchild(work().string(),
+                                                  {{"ORVA_SERIAL", sink},
+                                                   {"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"},
+                                                   {"ORVA_CLOCK", "1990-01-05 15:07:09"}},
+                                                  [interactive] {
+                                                    drreset();
+                                                    dr.interactive = static_cast<int16_t>(interactive);
+                                                    if (interactive && dvstart() != 0) return 9;
+                                                    pftestserbusy(4000);
+                                                    return pt_trans("T.DRL", 0) + 100;
+                                                  });
+    if (interactive) {
+      EXPECT_EQ(c.status, 100) << c.out;
+      EXPECT_EQ(slurp(sink), "\nM71\nT1C0.020\nX000001Y000002\nM30\n");
+    } else {
+      EXPECT_EQ(c.status, 1) << c.out;
+      EXPECT_NE(c.out.find("\nWriting to Paper Tape Punch...\n"), std::string::npos) << c.out;
+      EXPECT_EQ(slurp(sink), "");
+    }
+  }
+}
+
 TEST_F(Interactive, PaperTapeWithoutDriverFileIsIncomplete) {
   sample();
   put("BRESKAN.CFG", "0 1 1 8 0");
