@@ -217,7 +217,7 @@ int drputmfg(int ptype, int count, int tool) {
     if (drerrlin(drfmt("** No pins of type %d were found for tool %d.", ptype, tool)) != 0) return -99;
   } else {
     if (dr.mfgwrite >= DRNTOOLS) return -99;
-    dr.mfg[dr.mfgwrite++] = {static_cast<int16_t>(ptype), static_cast<int16_t>(count)};
+    dr.mfg[dr.mfgwrite++] = {static_cast<int16_t>(ptype), count};
   }
   dr.mfgcount++;
   return 0;

@@ -333,6 +333,24 @@ TEST_F(Breskan, ToolBeyondTheClusteringFallsBackToTheUnsortedFile) {
   EXPECT_FALSE(has("B.DRU"));
 }
 
+// A tool of more holes than 16 bits count (through vias of many nets): the
+// report gives the count as it is.
+TEST_F(Breskan, ReportCountsMoreHolesThanSixteenBitsHold) {
+  Fixboard b = drboard(1, 7, 0, 0);
+  for (int k = 0; k < 34; k++) {
+    std::vector<std::pair<int, int>> at;
+    for (int i = 0; i < 1000; i++) at.push_back({i, k});
+    fixnewpic(b, 11, fixnewnet(b, "N" + std::to_string(k)), 23, viarun(0, at));
+  }
+  board("B.PCB", b);
+  put("BRESKAN.TBL", tblfile({{0, 5, 0.05f}}));
+  const Runres r = run({"b"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  const std::string mfg = get("B.MFG");
+  EXPECT_NE(mfg.find(crlf("TOOL    COUNT    SIZE     PATH LENGTH\n\n   5    34000    0.050    ")), std::string::npos)
+      << mfg;
+}
+
 TEST_F(Breskan, FullDiskDeletesTheUnsortedFileAndTheReport) {
   board("B.PCB", mixed());
   put("BRESKAN.TBL", tblfile(kMixedTools));
