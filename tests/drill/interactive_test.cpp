@@ -3,6 +3,8 @@
 // one run, the layer-pair prompt, the tool-table editor and the
 // configuration screen saving what was typed, and the paper tape through
 // the serial stand-in.
+#include <tuple>
+
 #include "../console/child.h"
 #include "drfixture.h"
 #include "drill/breskan.h"
@@ -152,6 +154,26 @@ TEST_F(Interactive, ToolTableEditorSavesWhatWasTyped) {
   EXPECT_EQ(rec(3, 8), 6);
   EXPECT_EQ(size(3), 1.25f);
   for (int p = 4; p < 256; p++) EXPECT_EQ(rec(p, 8), 0) << p;
+}
+
+// A pin type whose tool is taken away looks up the first record without a
+// tool like any other tool number: it is marked as sharing and takes that
+// record's size.
+TEST_F(Interactive, ToolTableEditorTakingAToolAwayLooksUpToolZero) {
+  // Pin type 0 keeps no tool with the size 0.25; pin type 1 gets tool 5 with
+  // 0.5, then tool 0 again.
+  const Runres r = run({"-q"}, "<Up><Enter><Enter>0.25<Enter>5<Enter>0.5<Enter><Up>0<Enter><Esc><Enter><End><Enter>");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string t = get("BRESKAN.TBL");
+  ASSERT_EQ(t.size(), 3828u);
+  auto rec = [&](int p) {
+    float f;
+    std::memcpy(&f, t.data() + 244 + 14 * p + 10, 4);
+    const size_t o = 244 + 14 * static_cast<size_t>(p);
+    return std::make_tuple(static_cast<int>(t[o + 8]), static_cast<int>(t[o + 4]), f);
+  };
+  EXPECT_EQ(rec(0), std::make_tuple(0, 0, 0.25f));
+  EXPECT_EQ(rec(1), std::make_tuple(0, 1, 0.25f));
 }
 
 TEST_F(Interactive, ToolTableEditorScreen) {
