@@ -48,7 +48,7 @@ struct Drtool {
 // ---- report list -----------------------------------------------------------
 struct Drmfgent {
   int16_t ptype;   // the tool's representative pin type, -1 unused
-  int16_t count;   // holes of the tool, -1 unused
+  int32_t count;   // holes of the tool (more than 16 bits hold), -1 unused
 };
 
 // ---- hole and cluster node -------------------------------------------------

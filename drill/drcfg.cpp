@@ -217,7 +217,7 @@ int drputmfg(int ptype, int count, int tool) {
     if (drerrlin(drfmt("** No pins of type %d were found for tool %d.", ptype, tool)) != 0) return -99;
   } else {
     if (dr.mfgwrite >= DRNTOOLS) return -99;
-    dr.mfg[dr.mfgwrite++] = {static_cast<int16_t>(ptype), static_cast<int16_t>(count)};
+    dr.mfg[dr.mfgwrite++] = {static_cast<int16_t>(ptype), count};
   }
   dr.mfgcount++;
   return 0;
@@ -229,14 +229,15 @@ int DRGETMFG(float travel) {
   if (e.ptype < 0) return 0;
   const Drtool& t = dr.tools[e.ptype];
   // Kept until the ordering pass ends: a pass that fails leaves no lines.
-  dr.mfgpend += drfmt("%4d    %5d    %5.3f    %11ld\n", t.tool, e.count, static_cast<double>(t.size),
-                      static_cast<long>(static_cast<int32_t>(travel)));
+  // The fraction is dropped; a travel beyond 32 bits is given as it is.
+  dr.mfgpend += drfmt("%4d    %5d    %5.3f    %11lld\n", t.tool, e.count, static_cast<double>(t.size),
+                      static_cast<long long>(travel));
   return 0;
 }
 
 int drmfghed(Pfile* f) { return syfputs("TOOL    COUNT    SIZE     PATH LENGTH\n\n", f) == 0 ? 0 : -99; }
 
 int drmfgtot(Pfile* f, float travel) {
-  const std::string t = drfmt("\n\nTOTAL                     %11ld\n", static_cast<long>(static_cast<int32_t>(travel)));
+  const std::string t = drfmt("\n\nTOTAL                     %11lld\n", static_cast<long long>(travel));
   return syfputs(t.c_str(), f) == 0 ? 0 : -99;
 }

@@ -315,8 +315,9 @@ int dredttol(int ptype, int tool) {
     if (drfnxtol(d.tool, &i) == 0 && i == ptype && drfnxtol(d.tool, &i) != 0) i = -1;
     if (i >= 0 && i != ptype) dr.tools[i].shares = 0;
   }
+  // Also for tool 0: the first record without a tool lends its flag and size.
   int first = -1;
-  if (tool != 0 && drfnxtol(tool, &first) == 0) {
+  if (drfnxtol(tool, &first) == 0) {
     d.shares = 1;
     d.size = dr.tools[first].size;
   } else {

@@ -167,8 +167,10 @@ int drplot(const std::string& drl, const std::string& plot, int path, int count)
 // The drill file's lines, all but the "/" comment lines, go to the punch on
 // the serial port byte by byte; a byte the port does not take is offered
 // again. Lines are read whole, so a long comment line (a long file name in
-// the header) is left out whole and never punched in part. A port that
-// takes nothing for a long time ends the transfer instead of hanging it.
+// the header) is left out whole and never punched in part. In a
+// command-line run, where no key can stop it, a port that takes nothing for
+// a long time ends the transfer instead of hanging it; an interactive run
+// offers the byte until it is taken or the user aborts.
 
 namespace {
 
@@ -218,7 +220,7 @@ int pt_send(const std::string& text, int port) {
         if (a) return a;
       }
       if (!(static_cast<uint16_t>(r) & 0x8000)) break;
-      if (tries >= kRefusals) {
+      if (!dr.interactive && tries >= kRefusals) {
         drerrlog("pt_send", "The punch does not take the data", -99);
         return -99;
       }

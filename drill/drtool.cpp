@@ -8,8 +8,11 @@
 // hole size (IEEE single) 10. 3828 bytes in all.
 //
 // A loaded table is taken as hostile: the screen places come from the pin
-// type, and the shares flags are made again from the tool numbers (the
-// lowest pin type of a tool stands for it), so no tool is drilled twice.
+// type, and a tool stands once: the record the file marks as standing for
+// it (shares flag other than 1) keeps that place, which decides the order
+// of the tool blocks; only a tool with no such record or several has its
+// lowest pin type made to stand for it, so no tool is drilled twice or
+// never.
 #include <algorithm>
 #include <cstring>
 
@@ -65,17 +68,30 @@ int drtblparse(const uint8_t* bytes, size_t n) {
     const uint8_t* p = bytes + kHdr + kRec * t;
     Drtool& r = dr.tools[t];
     placeof(t, &r);
+    r.shares = get16(p + 4) == 1 ? 1 : 0;
     r.resv = get16(p + 6);
     r.tool = get16(p + 8);
     uint32_t bits = uint32_t(p[10]) | uint32_t(p[11]) << 8 | uint32_t(p[12]) << 16 | uint32_t(p[13]) << 24;
     std::memcpy(&r.size, &bits, 4);
-    r.shares = 0;
-    if (r.tool != 0)
-      for (int u = 0; u < t; u++)
-        if (dr.tools[u].tool == r.tool) {
-          r.shares = 1;
-          break;
-        }
+  }
+  // A tool with no record standing for it, or several, gets its lowest
+  // pin type as the one.
+  for (int t = 0; t < DRNTOOLS; t++) {
+    Drtool& r = dr.tools[t];
+    if (r.tool == 0) {
+      r.shares = 0;
+      continue;
+    }
+    int first = -1, stands = 0;
+    for (int u = 0; u < DRNTOOLS; u++) {
+      if (dr.tools[u].tool != r.tool) continue;
+      if (first < 0) first = u;
+      if (dr.tools[u].shares == 0) stands++;
+    }
+    if (first < t) continue;  // the tool was settled at its first record
+    if (stands == 1) continue;
+    for (int u = t; u < DRNTOOLS; u++)
+      if (dr.tools[u].tool == r.tool) dr.tools[u].shares = u == t ? 0 : 1;
   }
   return 0;
 }

@@ -1,7 +1,7 @@
 // Fuzz target for BRESKAN.TBL: a table that loads stands for each tool once
-// (the lowest pin type of a tool number, every other one marked as sharing)
-// with its screen places from the pin type, and saving and loading it again
-// gives the same records bit for bit.
+// (one record of a tool number not marked as sharing, every other one
+// marked) with its screen places from the pin type, and saving and loading
+// it again gives the same records bit for bit.
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -16,14 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int r = drlodtab();
   drfuzz::check(r == 0 || r == -2 || r == -99);
   if (r != 0) return 0;
-  std::set<int> tools;
+  std::set<int> tools, standing;
   for (int t = 0; t < DRNTOOLS; t++) {
     const Drtool& d = dr.tools[t];
     drfuzz::check(d.row == t % 16 + 5 && d.col == (t < 128 ? 10 : 39));
     if (d.tool == 0) continue;
-    drfuzz::check((d.shares == 0) == (tools.count(d.tool) == 0));
+    drfuzz::check(d.shares == 0 || d.shares == 1);
+    if (d.shares == 0) drfuzz::check(standing.insert(d.tool).second);
     tools.insert(d.tool);
   }
+  drfuzz::check(standing == tools);
   std::set<int> reps;
   for (int i = -1, tool = 0; drnxttol(&i, &tool) == 0;) drfuzz::check(reps.insert(tool).second);
   drfuzz::check(reps == tools);

@@ -333,6 +333,48 @@ TEST_F(Breskan, ToolBeyondTheClusteringFallsBackToTheUnsortedFile) {
   EXPECT_FALSE(has("B.DRU"));
 }
 
+// A tool of more holes than 16 bits count (through vias of many nets): the
+// report gives the count as it is.
+TEST_F(Breskan, ReportCountsMoreHolesThanSixteenBitsHold) {
+  Fixboard b = drboard(1, 7, 0, 0);
+  for (int k = 0; k < 34; k++) {
+    std::vector<std::pair<int, int>> at;
+    for (int i = 0; i < 1000; i++) at.push_back({i, k});
+    fixnewpic(b, 11, fixnewnet(b, "N" + std::to_string(k)), 23, viarun(0, at));
+  }
+  board("B.PCB", b);
+  put("BRESKAN.TBL", tblfile({{0, 5, 0.05f}}));
+  const Runres r = run({"b"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  const std::string mfg = get("B.MFG");
+  EXPECT_NE(mfg.find(crlf("TOOL    COUNT    SIZE     PATH LENGTH\n\n   5    34000    0.050    ")), std::string::npos)
+      << mfg;
+}
+
+// A travel beyond 32 bits (vias going to and fro across the board, ordered
+// without clustering): the report gives it as it is, fraction dropped.
+TEST_F(Breskan, ReportGivesATravelBeyondThirtyTwoBits) {
+  Fixboard b = drboard(1, 7, 0, 0);
+  std::vector<std::pair<int, int>> at;
+  for (int i = 0; i < 36000; i++) at.push_back({i % 2 ? 30000 : -30000, 0});
+  for (int k = 0; k < 36; k++)
+    fixnewpic(b, 11, fixnewnet(b, "N" + std::to_string(k)), 23,
+              viarun(0, std::vector<std::pair<int, int>>(at.begin() + 1000 * k, at.begin() + 1000 * (k + 1))));
+  board("B.PCB", b);
+  put("BRESKAN.TBL", tblfile({{0, 5, 0.05f}}));
+  const Runres r = run({"b"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  // The drilling order is the reverse of the file order: 30000 from (0, 0),
+  // then 60000 for every further hole, summed as the 32-bit float it is.
+  float travel = 30000;
+  for (int i = 1; i < 36000; i++) travel += 60000;
+  const std::string t = std::to_string(static_cast<long long>(travel));
+  ASSERT_GT(static_cast<double>(travel), 2147483647.0);
+  const std::string mfg = get("B.MFG");
+  EXPECT_NE(mfg.find(crlf("   5    36000    0.050     " + t + "\n")), std::string::npos) << mfg;
+  EXPECT_NE(mfg.find(crlf("\n\nTOTAL                      " + t + "\n")), std::string::npos) << mfg;
+}
+
 TEST_F(Breskan, FullDiskDeletesTheUnsortedFileAndTheReport) {
   board("B.PCB", mixed());
   put("BRESKAN.TBL", tblfile(kMixedTools));

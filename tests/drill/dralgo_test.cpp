@@ -370,5 +370,32 @@ TEST_F(Drtest, ToolTableFileRoundTripAndHostileRecords) {
   EXPECT_EQ(errtext(), crlf("error message    : >> READ TABLE FAILED \nfailure location : >> DRLODTAB \n\n"));
 }
 
+// The record a table file marks as standing for its tool keeps its place,
+// also when a lower pin type shares the tool (the editor makes such tables
+// when a tool is given to a higher pin type first): it decides the order of
+// the tool blocks. A tool with no standing record or several stands at its
+// lowest pin type.
+TEST_F(Drtest, ToolTableKeepsTheRecordStandingForEachTool) {
+  struct Case {
+    std::vector<std::pair<int, int>> shares;      // (pin type, shares flag in the file)
+    std::vector<std::pair<int, int>> standing;    // drnxttol's walk: (index, tool)
+  } cases[] = {
+      {{{3, 1}, {5, 0}, {7, 0}}, {{5, 6}, {7, 5}}},
+      {{{3, 1}, {5, 0}, {7, 1}}, {{3, 5}, {5, 6}}},
+      {{{3, 0}, {5, 0}, {7, 0}, {9, 0}}, {{3, 5}, {5, 6}}},
+      {{{3, 1}, {5, 0}, {7, 2}, {9, 1}}, {{5, 6}, {7, 5}}},
+  };
+  for (const Case& k : cases) {
+    std::string t = tblfile({{3, 5, 0.05f}, {5, 6, 0.06f}, {7, 5, 0.05f}, {9, 5, 0.05f}});
+    for (auto [ptype, flag] : k.shares) le16(t, 244 + 14 * static_cast<size_t>(ptype) + 4, flag);
+    spit(dir_ / "BRESKAN.TBL", t);
+    ASSERT_EQ(drlodtab(), 0);
+    std::vector<std::pair<int, int>> got;
+    for (int idx = -1, tool = 0; drnxttol(&idx, &tool) == 0;) got.push_back({idx, tool});
+    EXPECT_EQ(got, k.standing) << k.shares.front().second << k.shares.back().second;
+    for (int p : {3, 5, 7, 9}) EXPECT_TRUE(dr.tools[p].shares == 0 || dr.tools[p].shares == 1);
+  }
+}
+
 }  // namespace
 }  // namespace drtest

@@ -3,6 +3,8 @@
 // one run, the layer-pair prompt, the tool-table editor and the
 // configuration screen saving what was typed, and the paper tape through
 // the serial stand-in.
+#include <tuple>
+
 #include "../console/child.h"
 #include "drfixture.h"
 #include "drill/breskan.h"
@@ -154,6 +156,26 @@ TEST_F(Interactive, ToolTableEditorSavesWhatWasTyped) {
   for (int p = 4; p < 256; p++) EXPECT_EQ(rec(p, 8), 0) << p;
 }
 
+// A pin type whose tool is taken away looks up the first record without a
+// tool like any other tool number: it is marked as sharing and takes that
+// record's size.
+TEST_F(Interactive, ToolTableEditorTakingAToolAwayLooksUpToolZero) {
+  // Pin type 0 keeps no tool with the size 0.25; pin type 1 gets tool 5 with
+  // 0.5, then tool 0 again.
+  const Runres r = run({"-q"}, "<Up><Enter><Enter>0.25<Enter>5<Enter>0.5<Enter><Up>0<Enter><Esc><Enter><End><Enter>");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string t = get("BRESKAN.TBL");
+  ASSERT_EQ(t.size(), 3828u);
+  auto rec = [&](int p) {
+    float f;
+    std::memcpy(&f, t.data() + 244 + 14 * p + 10, 4);
+    const size_t o = 244 + 14 * static_cast<size_t>(p);
+    return std::make_tuple(static_cast<int>(t[o + 8]), static_cast<int>(t[o + 4]), f);
+  };
+  EXPECT_EQ(rec(0), std::make_tuple(0, 0, 0.25f));
+  EXPECT_EQ(rec(1), std::make_tuple(0, 1, 0.25f));
+}
+
 TEST_F(Interactive, ToolTableEditorScreen) {
   put("BRESKAN.TBL", tblfile({{3, 5, 0.035f}, {130, 7, 1.5f}}));
   const Runres r = run({"-q"}, "<Up><Enter>");
@@ -276,6 +298,36 @@ TEST_F(Interactive, PaperTapeResendsWhatTheBusyPortRefused) {
                                                 });
   EXPECT_EQ(c.status, 0) << c.out;
   EXPECT_EQ(slurp(sink), tape(get("DEMO.DRL")));
+}
+
+// A port that stays busy: an interactive run offers the byte until it is
+// taken (the user may abort); a command-line run, which no key can stop,
+// gives up after its bound of refusals.
+TEST_F(Interactive, PaperTapeWaitsForABusyPortOnlyWhereAKeyCanStopIt) {
+  put("T.DRL", crlf("/% head\n\nM71\nT1C0.020\nX000001Y000002\nM30\n"));
+  const std::string sink = (base() / "punch").string();
+  for (int interactive : {1, 0}) {
+    fs::remove(sink);
+    const drvtest::Childrun c = drvtest::runchild(work().string(),
+                                                  {{"ORVA_SERIAL", sink},
+                                                   {"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"},
+                                                   {"ORVA_CLOCK", "1990-01-05 15:07:09"}},
+                                                  [interactive] {
+                                                    drreset();
+                                                    dr.interactive = static_cast<int16_t>(interactive);
+                                                    if (interactive && dvstart() != 0) return 9;
+                                                    pftestserbusy(4000);
+                                                    return pt_trans("T.DRL", 0) + 100;
+                                                  });
+    if (interactive) {
+      EXPECT_EQ(c.status, 100) << c.out;
+      EXPECT_EQ(slurp(sink), "\nM71\nT1C0.020\nX000001Y000002\nM30\n");
+    } else {
+      EXPECT_EQ(c.status, 1) << c.out;
+      EXPECT_NE(c.out.find("\nWriting to Paper Tape Punch...\n"), std::string::npos) << c.out;
+      EXPECT_EQ(slurp(sink), "");
+    }
+  }
 }
 
 TEST_F(Interactive, PaperTapeWithoutDriverFileIsIncomplete) {
