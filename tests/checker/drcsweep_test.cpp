@@ -235,6 +235,21 @@ TEST_F(Sweep, ErrorLimitStopsTheSweep) {
                                     "  Maximum allowed: 75  (Question PAD TO PAD SPACING rule).\n"));
 }
 
+TEST_F(Sweep, TraceDumpsOfTheSweep) {
+  put("DRCDBG.INP", "all 31\n");
+  dbginit();
+  dbgtofile();
+  circle(DRC_PAD, 2, 165, 100, 30);  // written after its partner in the sort: one exchange
+  circle(DRC_PAD, 1, 100, 100, 30);
+  ASSERT_EQ(run().size(), 1u);
+  dbgclose();
+  const std::string t = get("KRAVO.DBG");
+  for (const char* s : {">> getboard \r\n", ">> srtboard \r\n", ">> swpshape \r\n", ">> getcrec \r\n",
+                        ">> drcboard \r\n", ">> chkpair \r\n", ">> distfine \r\n", ">> dscccc \r\n",
+                        "      -< winnum  : 00000001\r\n", "      -< cache[1]  : \r\n", "     < Fncval : 0 \r\n"})
+    EXPECT_NE(t.find(s), std::string::npos) << s;
+}
+
 bool blockless(const Bbblock& a, const Bbblock& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](const Pelword& x, const Pelword& y) {
     return x.first != y.first ? x.first < y.first : x.second < y.second;
