@@ -126,6 +126,37 @@ TEST_F(Sweep, MissingWorkFileStopsTheCheck) {
             std::string::npos);
 }
 
+TEST_F(Sweep, FailuresWhileLoadingStopTheCheck) {
+  struct Case {
+    long allocs;      // allocations that succeed, -1 none fails
+    size_t cut;       // bytes cut off the work file
+    const char* msg;  // the stop's message
+  };
+  const Case cases[] = {
+      {0, 0, "Failed to allocate aryshape record. "},
+      {1, 0, "Failed to allocate heap. "},
+      {-1, 5, "Failed to read file properly for miniboard: 0"},
+  };
+  for (int i = 0; i < 4; ++i) rect(DRC_PAD, int16_t(i), {int16_t(10 * i), 0, int16_t(10 * i + 5), 5});
+  distribute();
+  const std::string full = get("DRCW00.TMP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.msg);
+    put("DRCW00.TMP", full.substr(0, full.size() - c.cut));
+    curmini = 0xFFFF;
+    pftestfailalloc(c.allocs);
+    EXPECT_THROW(getboard(), Drcstop);
+    pftestfailalloc(-1);
+    abortflg = 0;
+    dbgclose();
+    EXPECT_NE(get("KRAVO.DBG").find(std::string("Message: ") + c.msg + " \r\nCaller : getboard"), std::string::npos)
+        << get("KRAVO.DBG");
+    // What was allocated is freed again, and the work file is closed.
+    EXPECT_EQ(frecache(), 0);
+    EXPECT_EQ(cache, nullptr);
+  }
+}
+
 // Which pairs are compared: one pair of shapes with every combination of
 // the filters.
 TEST_F(Sweep, PairFilters) {
