@@ -156,6 +156,44 @@ class Twin : public Sweep {
     for (Errdef e : v) s.insert(pen(e));
     return s;
   }
+
+  // One pass on a seeded shape set over the layout that lay() makes: the
+  // sweep's records against the twin's. The number of records.
+  template <class Lay>
+  size_t onepass(unsigned seed, Lay lay) {
+    rng.seed(seed);
+    // Fresh files and counters for the pass.
+    clstmpfi();
+    iniglobl();
+    crdunt = openfile("DRCCRD.TMP", 2);
+    closeunt(crdunt);
+    crdunt = openfile("DRCCRD.TMP", 3);
+    erfunt = openfile("DRCERF.TMP", 2);
+    for (int i = 0; i < DRCMINIS; ++i) {
+      char n[16];
+      std::snprintf(n, sizeof n, "DRCW%02d.TMP", i);
+      delefile(n);
+    }
+    setrules(rnd(5, 40), rnd(5, 40), rnd(5, 40), rnd(10, 60), rnd(10, 60));
+    lay();
+    generate(120 + static_cast<int>(rng() % 120));
+    distribute();
+    const int swept = sweep();
+    EXPECT_EQ(swept, 0) << records().size() << " records\n" << get("DRCMSG.TMP");
+    EXPECT_EQ(maxerror, 0);
+    const std::vector<Errdef> got = records();
+    // The twin writes into a fresh error file with fresh counters.
+    closeunt(erfunt);
+    erfunt = openfile("DRCERF.TMP", 2);
+    drcercnt = 0;
+    drcstat = Drcstat{};
+    allpairs();
+    EXPECT_EQ(maxerror, 0);
+    const std::vector<Errdef> want = records();
+    EXPECT_EQ(keyed(got), keyed(want));
+    frecache();
+    return got.size();
+  }
 };
 
 TEST_F(Twin, SweepReportsExactlyThePairsOfTheAllPairsCheck) {
@@ -164,43 +202,29 @@ TEST_F(Twin, SweepReportsExactlyThePairsOfTheAllPairsCheck) {
   for (int k = 1; k <= 16; ++k)
     for (unsigned seed = 1; seed <= 5; ++seed) {
       SCOPED_TRACE(testing::Message() << "layout " << k << " seed " << seed);
-      rng.seed(seed * 7919 + static_cast<unsigned>(k));
-      // Fresh files and counters for the pass.
-      clstmpfi();
-      iniglobl();
-      crdunt = openfile("DRCCRD.TMP", 2);
-      closeunt(crdunt);
-      crdunt = openfile("DRCCRD.TMP", 3);
-      erfunt = openfile("DRCERF.TMP", 2);
-      for (int i = 0; i < DRCMINIS; ++i) {
-        char n[16];
-        std::snprintf(n, sizeof n, "DRCW%02d.TMP", i);
-        delefile(n);
-      }
-      setrules(rnd(5, 40), rnd(5, 40), rnd(5, 40), rnd(10, 60), rnd(10, 60));
-      layout(k);
-      generate(120 + static_cast<int>(rng() % 120));
-      distribute();
-      const int swept = sweep();
-      ASSERT_EQ(swept, 0) << records().size() << " records\n" << get("DRCMSG.TMP");
-      ASSERT_EQ(maxerror, 0);
-      const std::vector<Errdef> got = records();
-      // The twin writes into a fresh error file with fresh counters.
-      closeunt(erfunt);
-      erfunt = openfile("DRCERF.TMP", 2);
-      drcercnt = 0;
-      drcstat = Drcstat{};
-      allpairs();
-      ASSERT_EQ(maxerror, 0);
-      const std::vector<Errdef> want = records();
-      ASSERT_EQ(keyed(got), keyed(want));
-      withrecords += got.empty() ? 0 : 1;
-      total += got.size();
-      frecache();
+      const size_t n = onepass(seed * 7919 + static_cast<unsigned>(k), [&] { layout(k); });
+      if (HasFailure()) return;
+      withrecords += n ? 1 : 0;
+      total += n;
     }
   // The boards are dense enough to find errors of every kind.
   EXPECT_GT(withrecords, 60);
   EXPECT_GT(total, 1000u);
+}
+
+TEST_F(Twin, SweepOverTheCutOfTheBoardExtent) {
+  // Extents that hold every shape: shapes outside all miniboards are never compared.
+  const Drcwin extents[] = {{-100, -100, 6700, 6700}, {-600, -600, 6700, 6700}, {-9000, -100, 6700, 6700}, {-100, -15000, 6700, 6700}};
+  for (const Drcwin& x : extents)
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(testing::Message() << "extent " << x.xmin << " " << x.ymin << " seed " << seed);
+      onepass(seed * 104729, [&] {
+        bvboard = x;
+        drccut();
+        for (int i = 0; i < DRCMINIS; ++i) minibrd[i].numshape = 0;
+      });
+      if (HasFailure()) return;
+    }
 }
 
 }  // namespace
