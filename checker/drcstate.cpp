@@ -12,7 +12,7 @@ int16_t crdunt = -1;
 int16_t abortflg = 0;
 int16_t dmdvce = 0;
 uint16_t curmini = 0xFFFF;
-uint16_t cshpcnt = 0;
+uint32_t cshpcnt = 0;
 int16_t actbrd = 0, rowbrd = 0, colbrd = 0;
 int16_t numwopen = 0;
 int16_t drcerr = 0;

@@ -17,7 +17,7 @@ struct Drcwin {
 
 // One miniboard.
 struct Minibrd {
-  uint16_t numshape;  // shape records written to its work file in this pass
+  uint32_t numshape;  // shape records written to its work file in this pass (wide: never wraps)
   Drcwin area;        // its window (not reset)
 };
 
@@ -41,7 +41,7 @@ extern int16_t crdunt;      // unit of DRCCRD.TMP, -1 closed
 extern int16_t abortflg;    // "abort": 1 after an internal-error stop (kept; drcstop clears it)
 extern int16_t dmdvce;      // database device number given to dodrc (kept)
 extern uint16_t curmini;    // miniboard in work
-extern uint16_t cshpcnt;    // shapes in the cache
+extern uint32_t cshpcnt;    // shapes in the cache (wide: never wraps)
 extern int16_t actbrd, rowbrd, colbrd;  // miniboards in use, rows, miniboards of the last row
 extern int16_t numwopen;    // open work files
 extern int16_t drcerr;      // nonzero: the pass recorded errors in DRCERF.TMP

@@ -1,7 +1,7 @@
 // Steps of a check pass whose engine parts are not in this build. Each one
 // stops the check as an internal error naming itself, so that no pass ever
 // reports a check that was not made. The end-of-check steps that must run
-// in every check (freeing the cache, ending the conversion) do their part:
+// in every check (ending the conversion) do their part:
 // with no conversion made there is nothing of theirs to free.
 #include <cstring>
 
@@ -28,25 +28,6 @@ int maplayer(const Layname*) {
 int convrtdb() {
   Dbgscope t("convrtdb");
   notbuilt(t);
-}
-int getboard() {
-  Dbgscope t("getboard");
-  notbuilt(t);
-}
-int srtboard() {
-  Dbgscope t("srtboard");
-  notbuilt(t);
-}
-int drcboard() {
-  Dbgscope t("drcboard");
-  notbuilt(t);
-}
-
-int frecache() {
-  Dbgscope t("frecache");
-  cache = nullptr;
-  cshpcnt = 0;
-  return 0;
 }
 
 int stopbvdb() {

@@ -159,6 +159,17 @@ int dbgclose() {
 
 int dbgdepth() { return dbglevel; }
 
+int16_t dbgwants(const char* name) {
+  if (dbgcount == 0) return 0;
+  int16_t f = dbgall ? dbgallfl : 0;
+  for (int i = dbgfirst; i < dbgcount; ++i)
+    if (std::strcmp(dbgtab[i].name, name) == 0) {
+      f = dbgtab[i].flags;
+      break;
+    }
+  return static_cast<int16_t>(f & ~DBG_NOPUSH);
+}
+
 void dbgtofile() {
   if (dbgfp && dbgfp != pfstdout() && dbgfp != pfstderr()) pffclose(dbgfp);
   dbgfp = pffopen("KRAVO.DBG", "wt");

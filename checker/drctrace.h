@@ -41,6 +41,9 @@ int dbgtrbk();
 int dbgclose();
 // The depth of the trace stack (open levels).
 int dbgdepth();
+// The flag word dbgenter would give the routine now (0 when tracing is off):
+// lets an inner loop skip the scope of a routine that would trace nothing.
+int16_t dbgwants(const char* name);
 // Reports an internal error of the caller (message, name, its flag word)
 // into KRAVO.DBG, raises the abort flag and throws Drcstop.
 [[noreturn]] void drcabort(const char* msg, const char* name, int16_t* flags);
