@@ -4,7 +4,9 @@
 // record codecs and, for a few records, byte by byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -666,6 +668,112 @@ TEST_F(Conv, ErrorLimitEndsTheConversionEarly) {
   EXPECT_EQ(maxerror, 1);
   EXPECT_EQ(shapes().size(), 100u);
   EXPECT_NE(dbgfp, pfstdout());  // the trace went to KRAVO.DBG
+}
+
+}  // namespace
+
+namespace {
+
+// A board with an item of every kind the conversion reads: edge, board
+// pictures, pad stacks of every shape kind, board and component pins, turned
+// and mirrored components with copper and texts, nets with traces, arcs,
+// polygons, vias and name placements, and an aperture list.
+class Rich : public Pads {
+ protected:
+  void build() {
+    bbitem(10, 0, brdout, {{op(PERECTS, 10), pt(-2000, -2000), pt(6000, 6000)}});
+    bbitem(10, 0, comp, {cat({{op(PETEXT), pt(10, 10), place(1, 30, 27)}, packed("BOARD"), {op(PEWCIRC, 2), pt(0, 0), pt(9, 0)}})});
+    const int16_t arcs = padstack(padcom, {op(PEARC3, 6), pt(0, 0), pt(30, 0), pt(0, 30)}, "ARC");
+    const int16_t poly = padstack(padcom, {op(PEPOLY), pt(-10, -10), pt(10, -10), pt(10, 10), pt(-10, 10), op(PESHPEND),
+                                           op(PEWLINE, 8), pt(0, 0), pt(40, 0), op(PETEXT), pt(0, 0), place(0, 10, 34),
+                                           packed("X")[0]},
+                                  "POLY");
+    const int16_t fl = padstack(padcom, {opp(PEFLASH, 7), pt(0, 0)}, "FL");
+    setsym(1, round, rect, arcs, poly);
+    setsym(2, fl, fl, fl, fl);
+    setsym(0, round, 126, 126, -1);
+    setsym(60, rect, comp, solder, -2);
+    bbitem(17, 0, DMLAYNONE, {{opp(PECAPLS, 2), pt(7, 8)}});
+    const int16_t gnd = bbnet("GND"), sig = bbnet("SIG");
+    pintype(bbpin(0, "B1", 3000, 3000, gnd), 1);
+    for (int o = 0; o < 8; ++o) {
+      const int16_t def = bbdef(o % 2 ? "DIP" : "SOIC");
+      Defrec* d = nullptr;
+      dmgetdef(def, &d);
+      d->defkind = static_cast<uint8_t>(o == 5 ? 30 : 0);
+      d->defflags = static_cast<uint8_t>(o == 3 ? 2 : 0);
+      bbitem(9, def, comp,
+             {cat({{op(PEWLINE, 10), pt(0, 0), pt(50, 0), op(PEARC3, 4), pt(0, 0), pt(20, 0), pt(0, 20), op(PEFRECT), pt(0, 0),
+                    pt(5, 5), op(PEPOLY), pt(0, 0), pt(60, 0), pt(60, 60), op(PESHPEND), op(PETEXT), pt(5, 5),
+                    place(o, 20, 43)},
+                   packed("U1")})});
+      const int16_t c = bbcmp(def, 400 * o, 100, 400 * o + 200, 300);
+      bbitem(16, c, comp, {cat({{op(PEREFDES), pt(10, 20), place(o, 40, 25)}, packed("U1")})});
+      Cmprec* cr = nullptr;
+      dmgetcmp(c, &cr);
+      cr->orient = static_cast<uint8_t>(o | 8);
+      pintype(bbpin(c, "1", 50, 0, o % 2 ? gnd : sig), o == 7 ? 2 : 1);
+      pintype(bbpin(c, "2", 0, 50), 1);
+    }
+    bbitem(11, gnd, comp,
+           {{op(PETRACE, 20), pt(0, 0), pt(500, 0), op(PEARC3, 20), pt(0, 0), pt(50, 0), pt(0, 50), opp(PEVIAS, 0),
+             pt(100, 100), pt(200, 200), opp(PEVIAS, 60), pt(300, 300), op(PENETTXT), pt(40, 40), place(0, 30, 34), op(PEPOLY),
+             pt(0, 0), pt(400, 0), pt(400, 400), op(PEPGVOID), pt(100, 100), pt(200, 100), pt(200, 200), op(PESHPEND)}});
+    bbitem(11, sig, padcom, {{op(PETRACE, 4), pt(9, 9), pt(90, 9)}});
+    dbpset(DBPPADROT, 1);
+  }
+};
+
+TEST_F(Rich, EveryKindConvertsWithoutAStop) {
+  build();
+  try {
+    convert();
+  } catch (const Drcstop&) {
+    abortflg = 0;
+    dbgclose();
+    FAIL() << slurp("KRAVO.DBG");
+  }
+  EXPECT_GT(shapes().size(), 40u);
+  dbinit = 0;
+  stopbvdb();
+  EXPECT_NE(slurp("REPORT.TXT").find("\r\n        7            GND  "), std::string::npos);
+}
+
+// Seed for the conversion's fuzz target: with ORVA_WRITE_SEEDS=<dir> set,
+// the board above is saved there; without it the test does nothing.
+TEST_F(Rich, WriteSeed) {
+  const char* dir = std::getenv("ORVA_WRITE_SEEDS");
+  if (!dir || !*dir) GTEST_SKIP() << "ORVA_WRITE_SEEDS not set";
+  build();
+  // Saved here (a leading "\\" would start at the drive root), then copied.
+  ASSERT_EQ(dmsavall("rich.brd"), 0);
+  std::filesystem::copy_file("rich.brd", std::filesystem::path(dir) / "rich.brd",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Conv, FullPadListStopsInsteadOfRunningPastItsEnd) {
+  // 1024 distinct pad-stack symbols: with entry 0 they need 1025 entries.
+  for (int e = 0; e < 256; ++e)
+    for (int k = 0; k < 4; ++k) Ssymtabl[e][k] = static_cast<int16_t>(1 + 4 * e + k);
+  EXPECT_THROW(convrtdb(), Drcstop);
+  abortflg = 0;
+  dbgclose();
+  EXPECT_NE(slurp("KRAVO.DBG").find("Pad list full, pad stack: 1024. "), std::string::npos);
+}
+
+TEST_F(Conv, ShortApertureListGivesTheValuesItHolds) {
+  bbitem(17, 0, DMLAYNONE, {{opp(PECAPLS, 9), pt(21, 22)}});
+  convert();
+  EXPECT_EQ(numaper, 2);
+  dbinit = 0;
+  stopbvdb();
+  EXPECT_EQ(slurp("REPORT.TXT"),
+            "Inner Plane Connectivity:\r\n-------------------------\r\nAperture Values      Nets\r\n"
+            "---------------      ----  \r\n       21            \r\n       22            \r\n\r\n\r\n\r\n\r\n");
 }
 
 }  // namespace
