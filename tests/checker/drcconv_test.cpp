@@ -338,6 +338,12 @@ TEST_F(Pads, RoundAndRectangularPadsWithTheirSizeErrors) {
   EXPECT_EQ(s[2].shptype, SHP_RC);
   EXPECT_EQ(s[2].pcpair, -1);
   EXPECT_TRUE(sameWin(s[2].window, {980, 2040, 1020, 2060}));
+  // The first record as bytes: PAD, circle, net, miniboard 0, id 0, window.
+  const std::string w0 = slurp("DRCW00.TMP");
+  const uint8_t want0[SHPDEFSIZE] = {0, 0, static_cast<uint8_t>(net), 0, 1, 0, 0, 0, 0, 0,
+                                     0xCF, 0x03, 0xB7, 0x07, 0x01, 0x04, 0xE9, 0x07};
+  ASSERT_GE(w0.size(), size_t{SHPDEFSIZE});
+  EXPECT_EQ(std::memcmp(w0.data(), want0, SHPDEFSIZE), 0);
   // The circle records: centre and radius, 6 bytes each.
   const std::string cr = crd();
   ASSERT_EQ(cr.size(), 12u);
@@ -774,6 +780,43 @@ TEST_F(Conv, ShortApertureListGivesTheValuesItHolds) {
   EXPECT_EQ(slurp("REPORT.TXT"),
             "Inner Plane Connectivity:\r\n-------------------------\r\nAperture Values      Nets\r\n"
             "---------------      ----  \r\n       21            \r\n       22            \r\n\r\n\r\n\r\n\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pads, FlippedPartsTakeTheBottomPadStacks) {
+  // Top with a net, top without, bottom with, bottom without.
+  const int16_t a = padstack(padcom, {op(PEWCIRC, 0), pt(0, 0), pt(31, 0)}, "A");
+  const int16_t b = padstack(padcom, {op(PEWCIRC, 0), pt(0, 0), pt(32, 0)}, "B");
+  setsym(1, round, rect, a, b);
+  const int16_t net = bbnet("N");
+  const int16_t def = bbdef("FLIP");
+  Defrec* d = nullptr;
+  ASSERT_EQ(dmgetdef(def, &d), 0);
+  d->defflags = 2;
+  const int16_t c = bbcmp(def, 0, 0, 100, 100);
+  pintype(bbpin(c, "1", 0, 0, net), 1);
+  pintype(bbpin(c, "2", 50, 0), 1);
+  convert();
+  const std::vector<Shpdef> s = shapes();
+  ASSERT_EQ(s.size(), 2u);
+  const std::string cr = crd();
+  EXPECT_EQ(g16(cr, 4), 31);  // committed: the bottom twin with a net
+  EXPECT_EQ(g16(cr, 10), 32);
+}
+
+TEST_F(Pads, BlindViaWithALayerInTheGroupIsConverted) {
+  setsym(53, rect, solder, comp, -2);
+  bbitem(11, bbnet("B"), comp, {{opp(PEVIAS, 53), pt(1000, 1000)}});
+  convert();
+  const std::vector<Shpdef> s = shapes();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].enttype, DRC_VIA);
+  EXPECT_EQ(s[0].shptype, SHP_RC);
+  EXPECT_TRUE(sameWin(s[0].window, {980, 990, 1020, 1010}));
+  EXPECT_EQ(errors().size(), 1u);  // 20 against the via size 50
 }
 
 }  // namespace
