@@ -103,6 +103,9 @@ void padgeo(Dbgscope& t, const Padblk* b, const Padplace& p, Padgeo* g) {
     g->shptype = SHP_AR;
     if (p.ownwin) arwin(g->arc, &g->win);
     else g->win = stored;
+  } else if (b->value == -2 && !b->poly) {
+    g->shptype = SHP_PG;  // an invalid polygon: no shape, its window the position
+    g->win = stored;
   } else if (b->value == -2) {
     Agnode* copy = nullptr;
     const int rc = agcpplls(b->poly, &copy);
@@ -168,6 +171,7 @@ void padput(Dbgscope& t, Padgeo* g, Shpdef shp) {
   } else if (g->shptype == SHP_AR) {
     putcoord(&shp.pcpair, g->arc, ARCRECSIZ);
   } else if (g->shptype == SHP_PG) {
+    if (!g->poly) return;
     putcrdpg(&shp.pcpair, g->poly);
     const int rc = agfrplls(g->poly);
     g->poly = nullptr;
@@ -407,9 +411,13 @@ static int getpdshp(int k, const Pelword* w, int count, int start, int orient, c
         lrgwin(&win, lw);
       }
     }
-    // A shape kind that gave no geometry (no data words, an invalid polygon)
-    // is kept as an ignored block rather than a shape without extent.
-    if (geom && (win.xmin > win.xmax || win.ymin > win.ymax || (b->value == -2 && !b->poly))) {
+    // An invalid polygon keeps its kind (its size check fails as a polygon's
+    // without a shape list does) but has no extent and makes no shape; any
+    // other kind that gave no geometry (no data words) is kept as an ignored
+    // block rather than a shape without extent.
+    if (b->value == -2 && !b->poly) {
+      geom = false;
+    } else if (geom && (win.xmin > win.xmax || win.ymin > win.ymax)) {
       b->flags |= PB_IGNORED;
       geom = false;
     }

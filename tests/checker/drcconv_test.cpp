@@ -820,3 +820,26 @@ TEST_F(Pads, BlindViaWithALayerInTheGroupIsConverted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Pads, InvalidPolygonAndArcPadsKeepTheirSizeValues) {
+  const int16_t bad = padstack(padcom, {op(PEPOLY), pt(0, 0), pt(10, 0), pt(0, 0), op(PESHPEND)}, "BAD");
+  const int16_t arc = padstack(padcom, {op(PEARC3, 6), pt(0, 0), pt(30, 0), pt(0, 30)}, "ARC");
+  setsym(1, bad, bad, bad, bad);
+  setsym(2, arc, arc, arc, arc);
+  const int16_t c = bbcmp(bbdef("DIP"), 100, 100, 200, 200);
+  pintype(bbpin(c, "1", 0, 0), 1);
+  pintype(bbpin(c, "2", 50, 0), 2);
+  convert();
+  const std::vector<Shpdef> s = shapes();
+  ASSERT_EQ(s.size(), 1u);  // the arc; the invalid polygon has no shape
+  EXPECT_EQ(s[0].shptype, SHP_AR);
+  const std::vector<Errdef> e = errors();
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].value, -4);
+  EXPECT_EQ(e[1].value, -6);
+  EXPECT_EQ(msgs(), kNoEdge + "Illegal Polygon at Location: \n (0  0) , (10  0)\n");
+}
+
+}  // namespace
