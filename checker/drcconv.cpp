@@ -353,8 +353,9 @@ int puttrvia(const Netrec* net) {
     if (from >= 0) {
       int i = from;
       while (i < count) {
-        if (!dmisopc(w[i].first)) t.abort(fmt("No opcode: %d in npic. ", w[i].first).c_str());
-        const int16_t op = w[i].first;
+        const Drccur at{w, count, i};
+        if (!at.isopc(i)) t.abort(fmt("No opcode: %d in npic. ", w[i].first).c_str());
+        const int16_t op = at.opcode();
         if (op == PEARC3) {
           if (putarc(w, netid, &i, count) == -1) return -1;
         } else if (op == PETRACE) {

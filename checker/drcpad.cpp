@@ -308,9 +308,9 @@ int gtaprval() {
 static int getpdshp(int k, const Pelword* w, int count, int start, int orient, const char* name, Drclink* link) {
   Dbgscope t("getpdshp");
   if (start >= count) return 0;
-  if (!dmisopc(w[start].first)) t.abort(fmt("No opcode: %d in PADSTACK picture record. ", w[start].first).c_str());
-  Padblk* own = padblock(k);
   Drccur c{w, count, start};
+  if (!c.isopc(start)) t.abort(fmt("No opcode: %d in PADSTACK picture record. ", w[start].first).c_str());
+  Padblk* own = padblock(k);
   while (!c.done()) {
     const int16_t op = c.opcode();
     const int size = c.size();

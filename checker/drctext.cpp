@@ -184,8 +184,8 @@ int putcptxt(const Cmprec* cmp, int ignore) {
   while (rc == 0) {
     const int from = drclayer(layer) ? link.start() : -1;
     for (int i = from < 0 ? count : from; i < count;) {
-      if (!dmisopc(w[i].first)) t.abort(fmt("No opcode: %d  in cpic. ", w[i].first).c_str());
       Drccur c{w, count, i};
+      if (!c.isopc(i)) t.abort(fmt("No opcode: %d  in cpic. ", w[i].first).c_str());
       const int16_t op = c.opcode();
       const int size = c.size();
       const int h = (size + 1) / 2;
