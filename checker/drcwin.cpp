@@ -146,8 +146,12 @@ int gettxcnt(const Pelword* text, int words) {
 
 int gettxwin(int16_t locx, int16_t locy, int txtorn, int txtjus, int txtsiz, int count, Drcwin* out) {
   Dbgscope t("gettxwin");
-  const int L = std::abs(static_cast<int>(static_cast<int16_t>(txtsiz * count * 3))) / 4;
-  const int half = (L + 1) / 2, hs = (txtsiz + 1) / 2;
+  // The length in 32 bits: a long text of a large size keeps its length;
+  // only the window's corners are held within 16 bits.
+  // (A length beyond any board is held at 2^20, clear of 32-bit sums.)
+  const int64_t L64 = std::llabs(int64_t{txtsiz} * count * 3) / 4;
+  const int32_t L = static_cast<int32_t>(L64 < (1 << 20) ? L64 : (1 << 20));
+  const int32_t half = (L + 1) / 2, hs = (txtsiz + 1) / 2;
   const int q = txtorn & 3;
   const bool vertical = q == 1 || q == 3;
   auto valid = [](int j) {
