@@ -36,13 +36,7 @@ struct Kvres {
   std::string out;   // standard output
   std::string err;   // standard error
   std::string dump;  // screen dump: 25 rows of characters, then attributes
-  std::string screenrow(int r) const {
-    std::istringstream in(dump);
-    std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); i++) {
-    }
-    return line;
-  }
+  std::string screenrow(int r) const { return progrun::dumprow(dump, r); }
 };
 
 // The banner of every command-line run.
@@ -117,12 +111,7 @@ class Kvrun : public ::testing::Test {
 
   Kvres run(const std::vector<std::string>& args, const std::string& keys = "",
             const std::map<std::string, std::string>& extra = {}) {
-    progrun::Progrun p;
-    p.prog = std::string(ORVA_BINARY_DIR) + "/kravo";
-    p.args = args;
-    p.dir = dir;
-    p.side = side;
-    p.keys = keys;
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/kravo", args, dir, side, keys);
     p.env = {{"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"},
              {"ORVA_CLOCK", "2024-01-05 13:07:09"},
              {"ORVA_EMS_PAGES", "0"}};
@@ -130,12 +119,7 @@ class Kvrun : public ::testing::Test {
     p.outname = "out";
     p.errname = "err";
     const progrun::Progres pr = progrun::run(p);
-    Kvres r;
-    r.status = pr.status;
-    r.out = pr.out;
-    r.err = pr.err;
-    r.dump = pr.dump;
-    return r;
+    return {pr.status, pr.out, pr.err, pr.dump};
   }
 };
 

@@ -131,12 +131,7 @@ class Breskanrun : public ::testing::Test {
 
   Runres run(const std::vector<std::string>& args, const std::string& keys = "",
              const std::map<std::string, std::string>& extra = {}) {
-    progrun::Progrun p;
-    p.prog = std::string(ORVA_BINARY_DIR) + "/breskan";
-    p.args = args;
-    p.dir = work();
-    p.side = base();
-    p.keys = keys;
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/breskan", args, work(), base(), keys);
     p.env = {{"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"},
              {"ORVA_CLOCK", "1990-01-05 15:07:09"},
              {"ORVA_EMS_PAGES", "0"}};

@@ -116,13 +116,7 @@ struct Airun {
   std::string out;   // standard output
   std::string err;   // standard error
   std::string dump;  // screen dump: 25 rows of characters, then 25 of attributes
-  std::string screenrow(int r) const {
-    std::istringstream in(dump);
-    std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); i++) {
-    }
-    return line;
-  }
+  std::string screenrow(int r) const { return progrun::dumprow(dump, r); }
 };
 
 class Aiprog : public ::testing::Test {
@@ -144,20 +138,10 @@ class Aiprog : public ::testing::Test {
   bool has(const std::string& name) const { return fs::exists(fs::symlink_status(work() / name)); }
 
   Airun run(const std::vector<std::string>& args, const std::string& keys = "") {
-    progrun::Progrun p;
-    p.prog = std::string(ORVA_BINARY_DIR) + "/teskamun";
-    p.args = args;
-    p.dir = work();
-    p.side = base_;
-    p.keys = keys;
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/teskamun", args, work(), base_, keys);
     p.env = {{"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"}, {"ORVA_CLOCK", "1990-01-05 15:07:00"}};
     const progrun::Progres r = progrun::run(p);
-    Airun a;
-    a.status = r.status;
-    a.out = r.out;
-    a.err = r.err;
-    a.dump = r.dump;
-    return a;
+    return {r.status, r.out, r.err, r.dump};
   }
 
  private:

@@ -84,12 +84,7 @@ class Dovrirun : public ::testing::Test {
   // A run of another program of the build (kravo reads what dovri wrote).
   Runres runprog(const std::string& name, const std::vector<std::string>& args, const std::string& keys = "",
                  const std::map<std::string, std::string>& extra = {}) {
-    progrun::Progrun p;
-    p.prog = std::string(ORVA_BINARY_DIR) + "/" + name;
-    p.args = args;
-    p.dir = work();
-    p.side = base_;
-    p.keys = keys;
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/" + name, args, work(), base_, keys);
     p.env = {{"ORVA_ROOT", work().string()}, {"ORVA_CLOCK", "1990-01-05 15:07:00"}};
     for (const auto& [k, v] : extra) p.env[k] = v;
     p.fsizemax = fsizemax_;

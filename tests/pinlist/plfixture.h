@@ -146,13 +146,7 @@ struct Runres {
   std::string err;   // standard error
   std::string dump;  // text-screen dump: 25 rows of characters, 25 of attributes
   // Row r of the screen dump's characters.
-  std::string screenrow(int r) const {
-    std::istringstream in(dump);
-    std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); i++) {
-    }
-    return line;
-  }
+  std::string screenrow(int r) const { return progrun::dumprow(dump, r); }
 };
 
 // Runs solvik in the work directory with the driver files of the build as
@@ -161,21 +155,11 @@ class Solvikrun : public ::testing::Test {
  protected:
   Runres run(const std::vector<std::string>& args, const std::string& keys = "",
              const std::map<std::string, std::string>& extra = {}) {
-    progrun::Progrun p;
-    p.prog = std::string(ORVA_BINARY_DIR) + "/solvik";
-    p.args = args;
-    p.dir = dir_.work();
-    p.side = dir_.base();
-    p.keys = keys;
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/solvik", args, dir_.work(), dir_.base(), keys);
     p.env = {{"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"}, {"ORVA_CLOCK", "1990-01-05 15:07:00"}};
     for (const auto& [k, v] : extra) p.env[k] = v;
     const progrun::Progres pr = progrun::run(p);
-    Runres r;
-    r.status = pr.status;
-    r.out = pr.out;
-    r.err = pr.err;
-    r.dump = pr.dump;
-    return r;
+    return {pr.status, pr.out, pr.err, pr.dump};
   }
   void put(const std::string& name, const std::string& text) { spit(dir_.work() / name, text); }
   std::string get(const std::string& name) { return slurp(dir_.work() / name); }

@@ -33,6 +33,14 @@ std::string crlf(const std::string& s) {
   return r;
 }
 
+std::string dumprow(const std::string& dump, int r) {
+  std::istringstream in(dump);
+  std::string line;
+  for (int i = 0; i <= r && std::getline(in, line); i++) {
+  }
+  return line;
+}
+
 Progres run(const Progrun& r) {
   const fs::path keyf = r.side / "keys", dumpf = r.side / "dump", outf = r.side / r.outname,
                  errf = r.side / r.errname;

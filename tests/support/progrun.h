@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace progrun {
@@ -18,7 +19,13 @@ void spit(const fs::path& p, const std::string& bytes);
 // Text with every "\n" written as DOS text mode writes it.
 std::string crlf(const std::string& s);
 
+// Row r of a screen dump's characters.
+std::string dumprow(const std::string& dump, int r);
+
 struct Progrun {
+  Progrun(std::string prog_, std::vector<std::string> args_, fs::path dir_, fs::path side_, std::string keys_)
+      : prog(std::move(prog_)), args(std::move(args_)), dir(std::move(dir_)), side(std::move(side_)),
+        keys(std::move(keys_)) {}
   std::string prog;                        // path of the program
   std::vector<std::string> args;           // arguments after the program's name
   fs::path dir;                            // current directory of the run
