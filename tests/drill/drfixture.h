@@ -110,17 +110,8 @@ inline std::string stars() { return "/%" + std::string(69, '*'); }
 // Runs of the built breskan in a fresh directory.
 class Breskanrun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/drtestXXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directory(work());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  fs::path base() const { return base_; }
-  fs::path work() const { return base_ / "w"; }
+  fs::path base() const { return dir_.base(); }
+  fs::path work() const { return dir_.work(); }
   void put(const std::string& name, const std::string& bytes) { spit(work() / name, bytes); }
   std::string get(const std::string& name) { return slurp(work() / name); }
   bool has(const std::string& name) { return fs::exists(work() / name); }
@@ -141,7 +132,7 @@ class Breskanrun : public ::testing::Test {
   }
 
  private:
-  fs::path base_;
+  progrun::Workdir dir_{"drtest"};
 };
 
 }  // namespace drtest

@@ -121,31 +121,21 @@ struct Airun {
 
 class Aiprog : public ::testing::Test {
  protected:
-  Aiprog() {
-    char tmpl[] = "/tmp/aitestXXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directory(work());
-  }
-  ~Aiprog() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-
-  fs::path work() const { return base_ / "w"; }
+  fs::path work() const { return dir_.work(); }
   void put(const std::string& name, const std::string& text) { spit(work() / name, text); }
   void putboard(const std::string& name, const Aiboard& b) { ASSERT_TRUE(fixsave(b.bytes(), (work() / name).string())); }
   std::string get(const std::string& name) const { return slurp(work() / name); }
   bool has(const std::string& name) const { return fs::exists(fs::symlink_status(work() / name)); }
 
   Airun run(const std::vector<std::string>& args, const std::string& keys = "") {
-    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/teskamun", args, work(), base_, keys);
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/teskamun", args, work(), dir_.base(), keys);
     p.env = {{"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"}, {"ORVA_CLOCK", "1990-01-05 15:07:00"}};
     const progrun::Progres r = progrun::run(p);
     return {r.status, r.out, r.err, r.dump};
   }
 
  private:
-  fs::path base_;
+  progrun::Workdir dir_{"aitest"};
 };
 
 }  // namespace aitest

@@ -55,16 +55,6 @@ inline const std::string kBanner = "DOVRI:   ASCII Net_List into BORVENTA\nVersi
 
 class Dovrirun : public ::testing::Test {
  protected:
-  Dovrirun() {
-    char tmpl[] = "/tmp/dvtestXXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directory(work());
-  }
-  ~Dovrirun() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-
   fs::path work() const { return base_ / "w"; }
   void put(const std::string& name, const std::string& text) { spit(work() / name, text); }
   std::string get(const std::string& name) { return slurp(work() / name); }
@@ -92,7 +82,8 @@ class Dovrirun : public ::testing::Test {
     return {r.status, r.out, r.err, r.dump};
   }
 
-  fs::path base_;
+  progrun::Workdir dir_{"dvtest"};
+  fs::path base_ = dir_.base();
   long fsizemax_ = 0;  // bytes a file of the run may reach (0: no limit): writes beyond fail as a full disk
 };
 

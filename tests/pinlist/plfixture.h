@@ -40,22 +40,9 @@ inline std::string row(const std::string& text) {
 }
 
 // A fresh directory, removed with its contents at the end.
-class Tmpdir {
+class Tmpdir : public progrun::Workdir {
  public:
-  Tmpdir() {
-    char tmpl[] = "/tmp/pltestXXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directory(work());
-  }
-  ~Tmpdir() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  fs::path base() const { return base_; }
-  fs::path work() const { return base_ / "w"; }
-
- private:
-  fs::path base_;
+  Tmpdir() : Workdir("pltest") {}
 };
 
 // In-process tests: the current directory is a fresh one, ORVA_ROOT with it,

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +32,17 @@ std::string crlf(const std::string& s) {
     r += c;
   }
   return r;
+}
+
+Workdir::Workdir(const std::string& prefix) {
+  std::string tmpl = "/tmp/" + prefix + "XXXXXX";
+  base_ = mkdtemp(tmpl.data());
+  fs::create_directory(work());
+}
+
+Workdir::~Workdir() {
+  std::error_code ec;
+  fs::remove_all(base_, ec);
 }
 
 std::string dumprow(const std::string& dump, int r) {

@@ -19,6 +19,21 @@ void spit(const fs::path& p, const std::string& bytes);
 // Text with every "\n" written as DOS text mode writes it.
 std::string crlf(const std::string& s);
 
+// A fresh directory under /tmp named from the prefix, with the work
+// directory "w" in it; removed with its contents at the end.
+class Workdir {
+ public:
+  explicit Workdir(const std::string& prefix);
+  ~Workdir();
+  Workdir(const Workdir&) = delete;
+  Workdir& operator=(const Workdir&) = delete;
+  fs::path base() const { return base_; }
+  fs::path work() const { return base_ / "w"; }
+
+ private:
+  fs::path base_;
+};
+
 // Row r of a screen dump's characters.
 std::string dumprow(const std::string& dump, int r);
 
