@@ -55,13 +55,7 @@ const char* const rllabels[RL_COUNT] = {
 };
 
 void dcrshead() {
-  tsclrscr();
-  tssetcur(1, 28);
-  dvsetatr(0, 1, 6, 0);
-  tsputstr("KRAVO");
-  tsputstr(" ");
-  dvsetatr(0, 1, 7, 0);
-  tsputstr("Design Rules");
+  dctitle(28, "Design Rules");
   tssetcur(3, 26);
   tsputstr("Edit Design Rules Set: ");
   tssetatr(uiattr.normal);
@@ -189,13 +183,7 @@ Visit dcrlist(int* row) {
 // ---- check passes -----------------------------------------------------------------
 
 void dcpshead() {
-  tsclrscr();
-  tssetcur(1, 30);
-  dvsetatr(0, 1, 6, 0);
-  tsputstr("KRAVO");
-  tsputstr(" ");
-  dvsetatr(0, 1, 7, 0);
-  tsputstr("Check Passes");
+  dctitle(30, "Check Passes");
   tssetcur(3, 28);
   tsputstr("Edit Check Pass: ");
   tssetatr(uiattr.normal);

@@ -39,6 +39,9 @@ int dcnamfld(const char* cur, char* buf, int size, int16_t row, int16_t col, con
              const char* format, int* key);
 // Writes a text at (row, col) in the attribute.
 void dcputat(int16_t row, int16_t col, const char* text, int16_t attr);
+// Clears the screen and writes the title on the first row from the column:
+// "KRAVO" highlighted, a blank, then the screen's name.
+void dctitle(int16_t col, const char* name);
 // Asks a yes/no question on the third message row at the column, the answer
 // preset to "No"; 1 when it starts with 'y' or 'Y'. The text stays shown.
 int dcaskyes(int16_t col, const char* question);

@@ -49,6 +49,16 @@ void dcputat(int16_t row, int16_t col, const char* text, int16_t attr) {
   tsputstr(text);
 }
 
+void dctitle(int16_t col, const char* name) {
+  tsclrscr();
+  tssetcur(1, col);
+  dvsetatr(0, 1, 6, 0);
+  tsputstr("KRAVO");
+  tsputstr(" ");
+  dvsetatr(0, 1, 7, 0);
+  tsputstr(name);
+}
+
 namespace {
 
 // Writes pieces in turn, odd ones in the key attribute.

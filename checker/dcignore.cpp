@@ -48,13 +48,7 @@ std::string tmpname(const char* name, char ch) {
 }
 
 void dcignhd() {
-  tsclrscr();
-  tssetcur(1, 28);
-  dvsetatr(0, 1, 6, 0);
-  tsputstr("KRAVO");
-  tsputstr(" ");
-  dvsetatr(0, 1, 7, 0);
-  tsputstr("Edit Ignore Parts List");
+  dctitle(28, "Edit Ignore Parts List");
   tssetcur(3, 26);
   tsputstr("The Following Part Types Will Not ");
   tssetcur(4, 26);

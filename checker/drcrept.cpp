@@ -22,6 +22,7 @@
 #include "checker/kravo.h"
 #include "checker/rules.h"
 #include "console/sys/sys.h"
+#include "console/sys/sysfmt.h"
 
 namespace {
 
@@ -32,14 +33,9 @@ std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string fmt(const char* f, ...) {
   va_list ap;
   va_start(ap, f);
-  va_list cp;
-  va_copy(cp, ap);
-  const int n = std::vsnprintf(nullptr, 0, f, cp);
-  va_end(cp);
-  std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  std::vsnprintf(s.data(), s.size() + 1, f, ap);
+  std::string out = syvfmt(f, ap);
   va_end(ap);
-  return s;
+  return out;
 }
 
 void rpt(const std::string& text) { putline(rpfptr, erfname, text.c_str()); }

@@ -17,6 +17,7 @@
 #include "console/screen/optmenu.h"
 #include "console/screen/startup.h"
 #include "console/sys/sys.h"
+#include "console/sys/sysfmt.h"
 #include "drill/breskan.h"
 #include "platform/keys.h"
 
@@ -113,12 +114,7 @@ bool drnames() {
 std::string drfmt(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  va_list copy;
-  va_copy(copy, ap);
-  const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, ap);
+  std::string out = syvfmt(fmt, ap);
   va_end(ap);
   return out;
 }

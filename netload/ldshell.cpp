@@ -16,6 +16,7 @@
 #include "console/screen/fields.h"
 #include "console/screen/startup.h"
 #include "console/sys/sys.h"
+#include "console/sys/sysfmt.h"
 #include "netload/dovri.h"
 #include "netload/ldupd.h"
 
@@ -234,12 +235,7 @@ void lddelout(int reason) {
 std::string ldfmt(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  va_list copy;
-  va_copy(copy, ap);
-  const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, ap);
+  std::string out = syvfmt(fmt, ap);
   va_end(ap);
   return out;
 }

@@ -20,26 +20,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fixwriter.h"
+#include "tests/support/progrun.h"
 #include "tests/support/tmpdir.h"
 
 namespace kvtest {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Text with every "\n" written as DOS text mode writes it.
-inline std::string crlf(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
+using progrun::crlf;
+using progrun::slurp;
 
 // One run of the program.
 struct Kvres {
@@ -47,13 +36,7 @@ struct Kvres {
   std::string out;   // standard output
   std::string err;   // standard error
   std::string dump;  // screen dump: 25 rows of characters, then attributes
-  std::string screenrow(int r) const {
-    std::istringstream in(dump);
-    std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); i++) {
-    }
-    return line;
-  }
+  std::string screenrow(int r) const { return progrun::dumprow(dump, r); }
 };
 
 // The banner of every command-line run.
@@ -128,52 +111,15 @@ class Kvrun : public ::testing::Test {
 
   Kvres run(const std::vector<std::string>& args, const std::string& keys = "",
             const std::map<std::string, std::string>& extra = {}) {
-    const fs::path keyf = side / "keys", dumpf = side / "dump", outf = side / "out", errf = side / "err";
-    std::ofstream(keyf, std::ios::binary) << keys;
-    fs::remove(dumpf);
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; e++) {
-      std::string kv(*e);
-      const size_t eq = kv.find('=');
-      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
-    env["ORVA_ROOT"] = std::string(ORVA_BINARY_DIR) + "/drivers";
-    env["ORVA_CLOCK"] = "2024-01-05 13:07:09";
-    env["ORVA_KEYS"] = keyf.string();
-    env["ORVA_SCREEN_DUMP"] = dumpf.string();
-    env["ORVA_EMS_PAGES"] = "0";
-    for (const auto& [k, v] : extra) env[k] = v;
-    std::vector<std::string> envs;
-    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : envs) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const std::string prog = std::string(ORVA_BINARY_DIR) + "/kravo";
-    std::vector<std::string> argstore{prog};
-    argstore.insert(argstore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argstore) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(120);
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      execve(prog.c_str(), argv.data(), envp.data());
-      _exit(121);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    Kvres r;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(outf);
-    r.err = slurp(errf);
-    r.dump = fs::exists(dumpf) ? slurp(dumpf) : "";
-    return r;
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/kravo", args, dir, side, keys);
+    p.env = {{"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"},
+             {"ORVA_CLOCK", "2024-01-05 13:07:09"},
+             {"ORVA_EMS_PAGES", "0"}};
+    for (const auto& [k, v] : extra) p.env[k] = v;
+    p.outname = "out";
+    p.errname = "err";
+    const progrun::Progres pr = progrun::run(p);
+    return {pr.status, pr.out, pr.err, pr.dump};
   }
 };
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixwriter.h"
+#include "support/progrun.h"
 
 extern char** environ;
 
@@ -26,27 +27,9 @@ namespace drtest {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-// Text with every "\n" as CR LF.
-inline std::string crlf(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
+using progrun::crlf;
+using progrun::slurp;
+using progrun::spit;
 
 // One tool-table assignment: pin type, tool number, hole size.
 struct Tblent {
@@ -127,17 +110,8 @@ inline std::string stars() { return "/%" + std::string(69, '*'); }
 // Runs of the built breskan in a fresh directory.
 class Breskanrun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/drtestXXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directory(work());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  fs::path base() const { return base_; }
-  fs::path work() const { return base_ / "w"; }
+  fs::path base() const { return dir_.base(); }
+  fs::path work() const { return dir_.work(); }
   void put(const std::string& name, const std::string& bytes) { spit(work() / name, bytes); }
   std::string get(const std::string& name) { return slurp(work() / name); }
   bool has(const std::string& name) { return fs::exists(work() / name); }
@@ -148,57 +122,17 @@ class Breskanrun : public ::testing::Test {
 
   Runres run(const std::vector<std::string>& args, const std::string& keys = "",
              const std::map<std::string, std::string>& extra = {}) {
-    const fs::path keyf = base() / "keys", dumpf = base() / "dump", outf = base() / "stdout",
-                   errf = base() / "stderr";
-    spit(keyf, keys);
-    fs::remove(dumpf);
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; e++) {
-      std::string kv(*e);
-      const size_t eq = kv.find('=');
-      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
-    env["ORVA_ROOT"] = std::string(ORVA_BINARY_DIR) + "/drivers";
-    env["ORVA_CLOCK"] = "1990-01-05 15:07:09";
-    env["ORVA_KEYS"] = keyf.string();
-    env["ORVA_SCREEN_DUMP"] = dumpf.string();
-    env["ORVA_EMS_PAGES"] = "0";
-    for (const auto& [k, v] : extra) env[k] = v;
-    std::vector<std::string> envs;
-    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : envs) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const std::string prog = std::string(ORVA_BINARY_DIR) + "/breskan";
-    std::vector<std::string> argstore{prog};
-    argstore.insert(argstore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argstore) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(work().c_str()) != 0) _exit(120);
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      execve(prog.c_str(), argv.data(), envp.data());
-      _exit(121);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    Runres r;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(outf);
-    r.err = slurp(errf);
-    r.dump = slurp(dumpf);
-    return r;
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/breskan", args, work(), base(), keys);
+    p.env = {{"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"},
+             {"ORVA_CLOCK", "1990-01-05 15:07:09"},
+             {"ORVA_EMS_PAGES", "0"}};
+    for (const auto& [k, v] : extra) p.env[k] = v;
+    const progrun::Progres r = progrun::run(p);
+    return {r.status, r.out, r.err, r.dump};
   }
 
  private:
-  fs::path base_;
+  progrun::Workdir dir_{"drtest"};
 };
 
 }  // namespace drtest

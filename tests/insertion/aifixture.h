@@ -18,32 +18,15 @@
 #include <gtest/gtest.h>
 
 #include "support/fixwriter.h"
+#include "support/progrun.h"
 
 namespace aitest {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-// Text with every "\n" as DOS text mode writes it.
-inline std::string crlf(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
+using progrun::crlf;
+using progrun::slurp;
+using progrun::spit;
 
 // A line of a banner of the given width: the text padded to width - 1, "*".
 inline std::string brow(const std::string& text, size_t width) {
@@ -133,83 +116,26 @@ struct Airun {
   std::string out;   // standard output
   std::string err;   // standard error
   std::string dump;  // screen dump: 25 rows of characters, then 25 of attributes
-  std::string screenrow(int r) const {
-    std::istringstream in(dump);
-    std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); i++) {
-    }
-    return line;
-  }
+  std::string screenrow(int r) const { return progrun::dumprow(dump, r); }
 };
 
 class Aiprog : public ::testing::Test {
  protected:
-  Aiprog() {
-    char tmpl[] = "/tmp/aitestXXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directory(work());
-  }
-  ~Aiprog() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-
-  fs::path work() const { return base_ / "w"; }
+  fs::path work() const { return dir_.work(); }
   void put(const std::string& name, const std::string& text) { spit(work() / name, text); }
   void putboard(const std::string& name, const Aiboard& b) { ASSERT_TRUE(fixsave(b.bytes(), (work() / name).string())); }
   std::string get(const std::string& name) const { return slurp(work() / name); }
   bool has(const std::string& name) const { return fs::exists(fs::symlink_status(work() / name)); }
 
   Airun run(const std::vector<std::string>& args, const std::string& keys = "") {
-    const fs::path keyf = base_ / "keys", dumpf = base_ / "dump", outf = base_ / "stdout",
-                   errf = base_ / "stderr";
-    spit(keyf, keys);
-    fs::remove(dumpf);
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; e++) {
-      const std::string kv(*e);
-      const size_t eq = kv.find('=');
-      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
-    env["ORVA_ROOT"] = std::string(ORVA_BINARY_DIR) + "/drivers";
-    env["ORVA_CLOCK"] = "1990-01-05 15:07:00";
-    env["ORVA_KEYS"] = keyf.string();
-    env["ORVA_SCREEN_DUMP"] = dumpf.string();
-    std::vector<std::string> envs;
-    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : envs) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const std::string prog = std::string(ORVA_BINARY_DIR) + "/teskamun";
-    std::vector<std::string> argstore{prog};
-    argstore.insert(argstore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argstore) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(work().c_str()) != 0) _exit(120);
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      execve(prog.c_str(), argv.data(), envp.data());
-      _exit(121);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    Airun r;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(outf);
-    r.err = slurp(errf);
-    r.dump = slurp(dumpf);
-    return r;
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/teskamun", args, work(), dir_.base(), keys);
+    p.env = {{"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"}, {"ORVA_CLOCK", "1990-01-05 15:07:00"}};
+    const progrun::Progres r = progrun::run(p);
+    return {r.status, r.out, r.err, r.dump};
   }
 
  private:
-  fs::path base_;
+  progrun::Workdir dir_{"aitest"};
 };
 
 }  // namespace aitest

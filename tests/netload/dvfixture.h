@@ -19,32 +19,15 @@
 #include <gtest/gtest.h>
 
 #include "support/fixwriter.h"
+#include "support/progrun.h"
 
 namespace dvtest {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-// Text with every "\n" written as DOS text mode writes it.
-inline std::string crlf(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
+using progrun::crlf;
+using progrun::slurp;
+using progrun::spit;
 
 struct Runres {
   int status;        // exit status (-1 when it did not exit normally)
@@ -72,16 +55,6 @@ inline const std::string kBanner = "DOVRI:   ASCII Net_List into BORVENTA\nVersi
 
 class Dovrirun : public ::testing::Test {
  protected:
-  Dovrirun() {
-    char tmpl[] = "/tmp/dvtestXXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directory(work());
-  }
-  ~Dovrirun() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-
   fs::path work() const { return base_ / "w"; }
   void put(const std::string& name, const std::string& text) { spit(work() / name, text); }
   std::string get(const std::string& name) { return slurp(work() / name); }
@@ -101,61 +74,16 @@ class Dovrirun : public ::testing::Test {
   // A run of another program of the build (kravo reads what dovri wrote).
   Runres runprog(const std::string& name, const std::vector<std::string>& args, const std::string& keys = "",
                  const std::map<std::string, std::string>& extra = {}) {
-    const fs::path keyf = base_ / "keys";
-    const fs::path dumpf = base_ / "dump";
-    const fs::path outf = base_ / "stdout";
-    const fs::path errf = base_ / "stderr";
-    spit(keyf, keys);
-    fs::remove(dumpf);
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; e++) {
-      std::string kv(*e);
-      const size_t eq = kv.find('=');
-      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
-    env["ORVA_ROOT"] = work().string();
-    env["ORVA_CLOCK"] = "1990-01-05 15:07:00";
-    env["ORVA_KEYS"] = keyf.string();
-    env["ORVA_SCREEN_DUMP"] = dumpf.string();
-    for (const auto& [k, v] : extra) env[k] = v;
-    std::vector<std::string> envs;
-    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : envs) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const std::string prog = std::string(ORVA_BINARY_DIR) + "/" + name;
-    std::vector<std::string> argstore{prog};
-    argstore.insert(argstore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argstore) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(work().c_str()) != 0) _exit(120);
-      if (fsizemax_ > 0) {
-        const rlimit lim{static_cast<rlim_t>(fsizemax_), static_cast<rlim_t>(fsizemax_)};
-        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(122);
-      }
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      execve(prog.c_str(), argv.data(), envp.data());
-      _exit(121);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    Runres r;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(outf);
-    r.err = slurp(errf);
-    r.dump = slurp(dumpf);
-    return r;
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/" + name, args, work(), base_, keys);
+    p.env = {{"ORVA_ROOT", work().string()}, {"ORVA_CLOCK", "1990-01-05 15:07:00"}};
+    for (const auto& [k, v] : extra) p.env[k] = v;
+    p.fsizemax = fsizemax_;
+    const progrun::Progres r = progrun::run(p);
+    return {r.status, r.out, r.err, r.dump};
   }
 
-  fs::path base_;
+  progrun::Workdir dir_{"dvtest"};
+  fs::path base_ = dir_.base();
   long fsizemax_ = 0;  // bytes a file of the run may reach (0: no limit): writes beyond fail as a full disk
 };
 

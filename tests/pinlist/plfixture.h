@@ -21,33 +21,15 @@
 #include "pinlist/solvik.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
+#include "support/progrun.h"
 
 namespace pltest {
 
 namespace fs = std::filesystem;
 
-// Bytes of a host file ("" when it is missing).
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-// Text with every "\n" written as DOS text mode writes it.
-inline std::string crlf(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
+using progrun::crlf;
+using progrun::slurp;
+using progrun::spit;
 
 // A banner line: the text padded with blanks to 78 columns, then the right
 // border "*" (the banners' width is 79).
@@ -58,22 +40,9 @@ inline std::string row(const std::string& text) {
 }
 
 // A fresh directory, removed with its contents at the end.
-class Tmpdir {
+class Tmpdir : public progrun::Workdir {
  public:
-  Tmpdir() {
-    char tmpl[] = "/tmp/pltestXXXXXX";
-    base_ = mkdtemp(tmpl);
-    fs::create_directory(work());
-  }
-  ~Tmpdir() {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
-  fs::path base() const { return base_; }
-  fs::path work() const { return base_ / "w"; }
-
- private:
-  fs::path base_;
+  Tmpdir() : Workdir("pltest") {}
 };
 
 // In-process tests: the current directory is a fresh one, ORVA_ROOT with it,
@@ -164,13 +133,7 @@ struct Runres {
   std::string err;   // standard error
   std::string dump;  // text-screen dump: 25 rows of characters, 25 of attributes
   // Row r of the screen dump's characters.
-  std::string screenrow(int r) const {
-    std::istringstream in(dump);
-    std::string line;
-    for (int i = 0; i <= r && std::getline(in, line); i++) {
-    }
-    return line;
-  }
+  std::string screenrow(int r) const { return progrun::dumprow(dump, r); }
 };
 
 // Runs solvik in the work directory with the driver files of the build as
@@ -179,54 +142,11 @@ class Solvikrun : public ::testing::Test {
  protected:
   Runres run(const std::vector<std::string>& args, const std::string& keys = "",
              const std::map<std::string, std::string>& extra = {}) {
-    const fs::path keyf = dir_.base() / "keys";
-    const fs::path dumpf = dir_.base() / "dump";
-    const fs::path outf = dir_.base() / "stdout";
-    const fs::path errf = dir_.base() / "stderr";
-    spit(keyf, keys);
-    fs::remove(dumpf);
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; e++) {
-      std::string kv(*e);
-      const size_t eq = kv.find('=');
-      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
-    env["ORVA_ROOT"] = std::string(ORVA_BINARY_DIR) + "/drivers";
-    env["ORVA_CLOCK"] = "1990-01-05 15:07:00";
-    env["ORVA_KEYS"] = keyf.string();
-    env["ORVA_SCREEN_DUMP"] = dumpf.string();
-    for (const auto& [k, v] : extra) env[k] = v;
-    std::vector<std::string> envs;
-    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : envs) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const std::string prog = std::string(ORVA_BINARY_DIR) + "/solvik";
-    std::vector<std::string> argstore{prog};
-    argstore.insert(argstore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argstore) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir_.work().c_str()) != 0) _exit(120);
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      execve(prog.c_str(), argv.data(), envp.data());
-      _exit(121);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    Runres r;
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(outf);
-    r.err = slurp(errf);
-    r.dump = slurp(dumpf);
-    return r;
+    progrun::Progrun p(std::string(ORVA_BINARY_DIR) + "/solvik", args, dir_.work(), dir_.base(), keys);
+    p.env = {{"ORVA_ROOT", std::string(ORVA_BINARY_DIR) + "/drivers"}, {"ORVA_CLOCK", "1990-01-05 15:07:00"}};
+    for (const auto& [k, v] : extra) p.env[k] = v;
+    const progrun::Progres pr = progrun::run(p);
+    return {pr.status, pr.out, pr.err, pr.dump};
   }
   void put(const std::string& name, const std::string& text) { spit(dir_.work() / name, text); }
   std::string get(const std::string& name) { return slurp(dir_.work() / name); }
