@@ -17,6 +17,7 @@
 #include "boarddb/layers.h"
 #include "boarddb/query.h"
 #include "checker/dcignore.h"
+#include "console/sys/sys.h"
 #include "checker/drcconv.h"
 #include "checker/drcfile.h"
 #include "checker/drcmsg.h"
@@ -476,7 +477,9 @@ TEST_F(Pads, IgnoredPartTypesGiveIgnoredEntities) {
   bbitem(9, def, comp, {{op(PEFRECT), pt(0, 0), pt(10, 10)}});
   const int16_t c = bbcmp(def, 0, 0, 100, 100);
   pintype(bbpin(c, "1", 0, 0), 1);
-  dcighead = new Ignpart{"IGN.PRT", nullptr};
+  // Allocated as the list allocates its entries, so that dcfreeig frees it.
+  dcighead = static_cast<Ignpart*>(sycalloc(1, sizeof(Ignpart)));
+  std::strcpy(dcighead->name, "IGN.PRT");
   convert();
   dcfreeig();
   const std::vector<Shpdef> s = shapes();
