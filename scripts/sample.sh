@@ -3,16 +3,17 @@
 # machine lacks, builds the program and the driver files, copies
 # samples/<program> into a fresh work directory, runs the program there from
 # the command line and prints the files it wrote.
-#   bash scripts/sample.sh [solvik|dovri|breskan|teskamun] [work-dir]
+#   bash scripts/sample.sh [kravo|solvik|dovri|breskan|teskamun] [work-dir]
+# KRAVO, the default, checks samples/kravo/DEMO.PCB and prints its report.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build"
-prog="${1:-solvik}"
+prog="${1:-kravo}"
 work="${2:-$(mktemp -d)}"
 
 case "$prog" in
-  solvik|dovri|breskan|teskamun) ;;
-  *) echo "usage: bash scripts/sample.sh [solvik|dovri|breskan|teskamun] [work-dir]" >&2; exit 2 ;;
+  kravo|solvik|dovri|breskan|teskamun) ;;
+  *) echo "usage: bash scripts/sample.sh [kravo|solvik|dovri|breskan|teskamun] [work-dir]" >&2; exit 2 ;;
 esac
 
 need=()
@@ -37,6 +38,9 @@ cd "$work"
 export ORVA_ROOT="$build/drivers"
 status=0
 case "$prog" in
+  kravo)
+    "$build/kravo" DEMO -x dc < /dev/null || status=$?
+    files=(DEMO.DRC) ;;
   solvik)
     "$build/solvik" -q DEMO.PIN < /dev/null || status=$?
     files=(DEMO.VRX DEMO.ALS SOLVIK.LOG) ;;
