@@ -6,10 +6,13 @@
 // pair's (5 apart: a spacing error), and a board edge. The last board is filled to the
 // format's capacity: 32766 pins (the pin index range) and a trace for each
 // pair. Printed: the time per shape of each board and its growth from one
-// size to the next against n log n.
+// size to the next against n log n. With ORVA_BENCH_SHAPES set, each board's
+// shapes are also written there as text, and one line a board goes to
+// standard error, for bench/klayout.sh.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -88,6 +91,20 @@ int makeboard(int shapes, const char* name) {
   }
   fixasloaded(b);
   fixsave(fixwrite103(b), name);
+  // The same shapes as text for the comparison with another checker
+  // (bench/klayout.sh): C x y r for a pad, P w x1 y1 x2 y2 for a trace or
+  // an edge line.
+  if (const char* dir = std::getenv("ORVA_BENCH_SHAPES")) {
+    std::ofstream out(std::string(dir) + "/" + name + ".txt");
+    const int ex1 = x0 - 200, ey1 = y0 - 200, ex2 = x0 + cols * 100 + 200, ey2 = y0 + rows * 100 + 200;
+    out << "P 10 " << ex1 << ' ' << ey1 << ' ' << ex2 << ' ' << ey1 << "\n"
+        << "P 10 " << ex2 << ' ' << ey1 << ' ' << ex2 << ' ' << ey2 << "\n"
+        << "P 10 " << ex2 << ' ' << ey2 << ' ' << ex1 << ' ' << ey2 << "\n"
+        << "P 10 " << ex1 << ' ' << ey2 << ' ' << ex1 << ' ' << ey1 << "\n";
+    for (const Fixpin& p : b.pins) out << "C " << p.x << ' ' << p.y << " 35\n";
+    for (int k = 0; k + 1 < pins; k += 2)
+      out << "P 12 " << b.pins[k].x << ' ' << b.pins[k].y << ' ' << b.pins[k + 1].x << ' ' << b.pins[k + 1].y << "\n";
+  }
   return pins;
 }
 
@@ -182,6 +199,8 @@ int main(int argc, char** argv) {
     std::printf("%10s %10.0f %12.3f", n ? std::to_string(n).c_str() : "capacity", shapes, 1000.0 * t / shapes);
     if (n0 > 0) std::printf(" %14.2f", (t / t0) / ((shapes * std::log(shapes)) / (n0 * std::log(n0))));
     std::printf("\n");
+    std::fprintf(stderr, "kravo %s shapes %.0f errors %ld seconds %.6f\n", n ? std::to_string(n).c_str() : "0", shapes,
+                 counted[n].errors, t / 1e3);
     t0 = t;
     n0 = shapes;
   }
