@@ -158,10 +158,17 @@ void pldskful() {
 }
 
 int plexit(int code) {
+  // An output still open when the user aborts is cut short: it goes, so
+  // that an aborted translation leaves no half file.
+  const bool half[2] = {code == 1 && pl.out, code == 1 && pl.als};
   plclose(&pl.pin);
   plclose(&pl.out);
   plclose(&pl.xrf);
   plclose(&pl.als);
+  for (int j = 0; j < 2; j++) {
+    const std::string& n = pl.name[j == 0 ? PLN_OUT : PLN_ALS];
+    if (half[j] && !n.empty()) syunlink(n.c_str());
+  }
   TABUTL();
   plfrepol();
   plfrelst(&plcmd.in);
