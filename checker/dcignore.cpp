@@ -155,7 +155,6 @@ int dcwriteig() {
   std::vector<const Ignpart*> order;
   for (const Ignpart* e = dcighead; e; e = e->next) order.push_back(e);
   const std::string fresh = tmpname(IGNFILE, 'N');
-  const std::string old = tmpname(IGNFILE, 'O');
   syunlink(fresh.c_str());
   Pfile* f = syfopen(fresh.c_str(), "wt");
   if (!f) return 0;
@@ -169,20 +168,9 @@ int dcwriteig() {
     syunlink(fresh.c_str());
     return 0;
   }
-  const bool had = syexists(IGNFILE) == 1;
-  if (had) {
-    syunlink(old.c_str());
-    if (syrename(IGNFILE, old.c_str()) != 0) {
-      syunlink(fresh.c_str());
-      return 0;
-    }
-  }
-  if (syrename(fresh.c_str(), IGNFILE) != 0) {
-    if (had) syrename(old.c_str(), IGNFILE);
-    syunlink(fresh.c_str());
-    return 0;
-  }
-  if (had) syunlink(old.c_str());
+  // The new list takes the name in one step: the old one stays until then,
+  // and the name never goes missing.
+  if (pfreplace(fresh.c_str(), IGNFILE) != 0) syunlink(fresh.c_str());
   return 0;
 }
 

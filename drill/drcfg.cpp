@@ -106,11 +106,12 @@ int drwrcfg() {
     syunlink(temp.c_str());
     return -99;
   }
-  if (syexists(name.c_str()) && syunlink(name.c_str()) != 0) {
+  // One rename replaces the old file: the name never goes missing.
+  if (pfreplace(temp.c_str(), name.c_str()) != 0) {
     syunlink(temp.c_str());
     return -99;
   }
-  return syrename(temp.c_str(), name.c_str()) == 0 ? 0 : -99;
+  return 0;
 }
 
 // ---- lines -----------------------------------------------------------------

@@ -157,11 +157,12 @@ int drsavtab() {
     syunlink(temp.c_str());
     return -2;
   }
-  if (syexists(name.c_str()) && syunlink(name.c_str()) != 0) {
+  // One rename replaces the old file: the name never goes missing.
+  if (pfreplace(temp.c_str(), name.c_str()) != 0) {
     syunlink(temp.c_str());
     return -1;
   }
-  return syrename(temp.c_str(), name.c_str()) == 0 ? 0 : -1;
+  return 0;
 }
 
 int drnxttol(int* index, int* tool) {

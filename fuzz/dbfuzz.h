@@ -1,5 +1,6 @@
 // Shared set-up of the board database fuzz targets: a private directory of
-// the target's own as the current directory and root, the fixed clock, no
+// the process's own (made with mkdtemp, removed at the end) as the current
+// directory and root, the fixed clock, no
 // search path, and the database started once; each input then goes to a
 // file in that directory.
 #pragma once
@@ -10,9 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "boarddb/dbfile.h"
+#include "fuzzdir.h"
 #include "platform/dos.h"
 
 // The status-message routine the board database calls; the targets show
@@ -29,18 +29,13 @@ inline void check(bool ok, int line = __builtin_LINE()) {
   std::abort();
 }
 
-// Once per process: the directory orva-fuzz-<name> under the temporary
-// directory, made current (so corpus and artifact paths given to the fuzzer
-// must be absolute).
+// Once per process: the directory of fuzzdir.h, made current (so corpus
+// and artifact paths given to the fuzzer must be absolute).
 inline void setup(const char* name) {
   static bool done = false;
   if (done) return;
   done = true;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-      (std::string("orva-fuzz-") + name + "-" + std::to_string(getpid()));  // one per worker
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  setenv("ORVA_ROOT", dir.c_str(), 1);
+  fuzzdir::make(name);
   setenv("ORVA_CLOCK", "1991-03-14 09:26:00", 1);
   setenv("PATH", "", 1);
   pftestreset();

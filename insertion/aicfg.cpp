@@ -237,11 +237,12 @@ int aiwrcfg() {
     syunlink(kCfgTemp);
     return -99;
   }
-  if (syexists(kCfgName) && syunlink(kCfgName) != 0) {
+  // One rename replaces the old file: the name never goes missing.
+  if (pfreplace(kCfgTemp, kCfgName) != 0) {
     syunlink(kCfgTemp);
     return -99;
   }
-  return syrename(kCfgTemp, kCfgName) == 0 ? 0 : -99;
+  return 0;
 }
 
 void aicfgscr() {

@@ -138,6 +138,18 @@ static void pldelout() {
     if (!pl.name[k].empty() && syexists(pl.name[k].c_str())) syunlink(pl.name[k].c_str());
 }
 
+// An output still open when the program ends otherwise than at the end of
+// its translation (an abort by the user, a Ctrl-Break) is cut short: it
+// goes, so that no such end leaves a half file. Also run at every exit.
+static void pldelhalf() {
+  for (Pfile** f : {&pl.out, &pl.als}) {
+    if (!*f) continue;
+    plclose(f);
+    const std::string& n = pl.name[f == &pl.out ? PLN_OUT : PLN_ALS];
+    if (!n.empty()) syunlink(n.c_str());
+  }
+}
+
 void pldskful() {
   if (pferrno() != DOSE_DISKFULL) return;
   pldelout();
@@ -158,6 +170,7 @@ void pldskful() {
 }
 
 int plexit(int code) {
+  if (code == 1) pldelhalf();
   plclose(&pl.pin);
   plclose(&pl.out);
   plclose(&pl.xrf);
@@ -307,6 +320,7 @@ int plmenu() {
 
 int plmain(int argc, char** argv) {
   pl = Plstate{};
+  pfatexit(pldelhalf);
   rpdattim(pl.date, pl.time);
   int16_t last, r1, r2, r3;
   uistart(&last, 20, &r1, &r2, &r3, PLGSFULL);

@@ -97,6 +97,16 @@ TEST_F(Ignfile, WriteKeepsEveryNameInFileOrder) {
   EXPECT_EQ(get("KRAVO.IGN"), "");
 }
 
+TEST_F(Ignfile, WriteReplacesTheFileInOneStepAndLeavesOtherFilesAlone) {
+  put("KRAVO.IGN", "OLD.PRT\n");
+  put("KRAVO.$$O", "user\n");
+  dcreadig();
+  EXPECT_EQ(dcwriteig(), 0);
+  EXPECT_EQ(get("KRAVO.IGN"), crlf("OLD.PRT\n"));
+  EXPECT_EQ(get("KRAVO.$$O"), "user\n");
+  EXPECT_EQ(names(), (std::set<std::string>{"KRAVO.IGN", "KRAVO.$$O"}));
+}
+
 TEST_F(Ignfile, FailedWriteKeepsTheOldFile) {
   put("KRAVO.IGN", "OLD.PRT\n");
   dcreadig();

@@ -315,6 +315,47 @@ TEST_F(Drtest, ConfigurationFileCases) {
   EXPECT_FALSE(fs::exists(dir_ / "OTHER.CFG"));
 }
 
+// A Ctrl-Break pending at every call into the platform: its routine checks
+// that the settings file and the tool table are under their names at each
+// step of their saves (the new file replaces the old one in one rename).
+struct Namewatch {
+  static inline const char* name = nullptr;
+  static inline bool active = false;
+  static inline int calls = 0, missing = 0;
+  static void routine() {
+    if (!active) return;
+    calls++;
+    if (!fs::exists(name)) missing++;
+    pfraisebreak();
+  }
+};
+
+TEST_F(Drtest, SavesNeverLeaveTheNameMissing) {
+  dr.cfg = Drcfg{1, 2, 0, 4, 0};
+  drrsttab();
+  ASSERT_EQ(drwrcfg(), 0);
+  ASSERT_EQ(drsavtab(), 0);
+  dr.cfg.port = 2;
+  dr.tools[3].tool = 5;
+  const Pfbreak prev = pfgetbreak();
+  for (const char* name : {"BRESKAN.CFG", "BRESKAN.TBL"}) {
+    Namewatch::name = name;
+    Namewatch::calls = Namewatch::missing = 0;
+    pfsetbreak(Namewatch::routine);
+    Namewatch::active = true;
+    pfraisebreak();
+    const int rc = name[8] == 'C' ? drwrcfg() : drsavtab();
+    Namewatch::active = false;
+    pfpoll();
+    pfsetbreak(prev);
+    EXPECT_EQ(rc, 0) << name;
+    EXPECT_GT(Namewatch::calls, 2) << name;
+    EXPECT_EQ(Namewatch::missing, 0) << name;
+  }
+  EXPECT_EQ(slurp(dir_ / "BRESKAN.CFG"), "2 2 0 4 0");
+  for (const char* f : {"BRESKAN.$CF", "BRESKAN.$TB"}) EXPECT_FALSE(fs::exists(dir_ / f)) << f;
+}
+
 TEST_F(Drtest, ToolTableFileRoundTripAndHostileRecords) {
   drrsttab();
   dr.tools[3].tool = 5;

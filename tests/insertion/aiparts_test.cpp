@@ -208,6 +208,38 @@ TEST_F(Aiconfig, ReadsEveryForm) {
   EXPECT_EQ(settings(), dflt);
 }
 
+// A Ctrl-Break pending at every call into the platform: its routine checks
+// that the settings file is under its name at each step of a save over it.
+struct Cfgwatch {
+  static inline bool active = false;
+  static inline int calls = 0, missing = 0;
+  static void routine() {
+    if (!active) return;
+    calls++;
+    if (!std::filesystem::exists("TESKAMUN.CFG")) missing++;
+    pfraisebreak();
+  }
+};
+
+TEST_F(Aiconfig, SaveOverTheSettingsNeverLeavesTheNameMissing) {
+  aidefcfg();
+  ASSERT_EQ(aiwrcfg(), 0);
+  std::snprintf(aicfg.lib[1], 80, "MYLIB");
+  const Pfbreak prev = pfgetbreak();
+  pfsetbreak(Cfgwatch::routine);
+  Cfgwatch::active = true;
+  pfraisebreak();
+  const int rc = aiwrcfg();
+  Cfgwatch::active = false;
+  pfpoll();
+  pfsetbreak(prev);
+  EXPECT_EQ(rc, 0);
+  EXPECT_GT(Cfgwatch::calls, 2);
+  EXPECT_EQ(Cfgwatch::missing, 0);
+  EXPECT_NE(slurp(dir_.dir / "TESKAMUN.CFG").find("MYLIB"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_.dir / "TESKAMUN.$$C"));
+}
+
 TEST_F(Aiconfig, SavesTheCurrentFormAndReadsItBack) {
   aidefcfg();
   std::snprintf(aicfg.dir[0], 80, "C:\\PARTS;");

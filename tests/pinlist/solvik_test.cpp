@@ -198,6 +198,38 @@ TEST_F(Solvik, EscBeforeABatchLineEndsTheProgram) {
   EXPECT_FALSE(has("A.VRX"));
 }
 
+// ESC at any checkpoint, or a Ctrl-Break: the outputs of a translation cut
+// short are gone. Some of the runs stop while the interchange text and the
+// alias list are being written (one checkpoint per part bucket).
+TEST_F(Solvik, AbortWhileTheOutputsAreWrittenLeavesNoHalfFile) {
+  put("SOLVIK.XRF", kXref);
+  std::string pins;
+  for (int i = 1; i <= 20; i++) {
+    const std::string n = std::to_string(i);
+    pins += "(SYM,R\nDATA,2,R" + n + "\nDATA,3,P" + n + "\nPIN,,LONGSIGNAL" + n + ",,,,1\n)\n";
+  }
+  put("X.PIN", pins);
+  for (const std::string key : {"<Esc>", "<Break>"}) {
+    SCOPED_TRACE(key);
+    int writing = 0;
+    for (int n = 0; n < 400 && writing < 3; n++) {
+      for (const char* f : {"X.VRX", "X.ALS"}) fs::remove(work() / f);
+      const Runres r = run({"-q", "x.pin"}, std::string(static_cast<size_t>(n), 'x') + key);
+      const std::string log = get("SOLVIK.LOG");
+      if (key == "<Esc>") {
+        ASSERT_EQ(r.status, 0) << n << r.err;
+        if (log.find("**** Program Aborted by User") == std::string::npos) break;
+      } else if (r.status != 1) {
+        break;
+      }
+      if (log.find("Generating X.VRX") != std::string::npos) writing++;
+      EXPECT_FALSE(has("X.VRX")) << n;
+      EXPECT_FALSE(has("X.ALS")) << n;
+    }
+    EXPECT_EQ(writing, 3);
+  }
+}
+
 TEST_F(Solvik, CtrlBreakWhileTheDatabaseIsOpenEndsWithStatusOne) {
   put("SOLVIK.XRF", kXref);
   put("X.PIN", "(SYM,R\nDATA,2,R1\nPIN,,A,,,,1\n)\n");
