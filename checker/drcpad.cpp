@@ -259,6 +259,7 @@ int gtpdindx(int ptype, int comflg, int topflg) {
   const int16_t* e = Ssymtabl[ptype];
   const int16_t sym = e[3] < 0 ? e[0] : comflg && topflg ? e[0] : topflg ? e[1] : comflg ? e[2] : e[3];
   if (sym == 0) return 0;
+  if (sym == -1) return -1;  // the unused entries' mark names no pad stack
   for (int k = 0; k < PADLSTSIZ; ++k) {
     if (padlist[k] == sym) return k;
     if (padlist[k] == -1) return -1;

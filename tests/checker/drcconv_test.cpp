@@ -522,6 +522,16 @@ TEST_F(Pads, ViaTypeOutsideTheTableStops) {
   EXPECT_NE(slurp("KRAVO.DBG").find("Bad viatype: 300  found. index: -1"), std::string::npos);
 }
 
+TEST_F(Pads, PinTypeNamingNoSymbolStopsWithIndexMinusOne) {
+  // A symbol -1 is not looked for among the list's unused entries.
+  setsym(7, -1, -1, -1, -1);
+  pintype(bbpin(0, "T1", 0, 0), 7);
+  EXPECT_THROW(convrtdb(), Drcstop);
+  abortflg = 0;
+  dbgclose();
+  EXPECT_NE(slurp("KRAVO.DBG").find("Bad pintype: 7  found. index: -1 "), std::string::npos);
+}
+
 TEST_F(Pads, PadStackOnTwoLayersKeepsEveryShape) {
   // One pad stack with a shape on each of the pass's two layers: both are
   // placed, and the stack is not reported as undefined.
