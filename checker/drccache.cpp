@@ -44,6 +44,7 @@ void dumprec(const char* lead, const uint8_t* r) {
 }
 
 void dumpgetboard(int16_t flags) {
+  if (flags & DBG_OUTPUT) dbgprint("     < No args to this module \n");
   if (!(flags & DBG_GLOBAL)) return;
   dbgprint("      -< Actbrd  : %d\n      -< Cshpcnt : %u\n      -< Lnbytes : %ld\n", actbrd, cshpcnt,
            static_cast<long>(lnbytes));
@@ -55,10 +56,11 @@ void dumpfrecache(int16_t flags) {
   if (flags & DBG_GLOBAL)
     dbgprint("      -< Numblk  : %d\n      -< Nshpblk : %d\n      -< Lnbytes : %ld\n", numblk, nshpblk,
              static_cast<long>(lnbytes));
-  if (flags & DBG_OUTPUT) dbgprint("     < Fncval : %d \n", frecres);
+  if (flags & DBG_OUTPUT) dbgprint("     < No args to this module \n     < Fncval : %d \n", frecres);
 }
 
 void dumpsrtboard(int16_t flags) {
+  if (flags & DBG_OUTPUT) dbgprint("     < No args to this module \n");
   if (!(flags & DBG_GLOBAL) || !cache) return;
   dbgprint("      -< Cshpcnt : %u\n", cshpcnt);
   for (uint32_t i = 0; i < cshpcnt; ++i) {
