@@ -36,10 +36,15 @@ inline void swap18(uint8_t* a, uint8_t* b) {
   std::memcpy(b, t, SHPDEFSIZE);
 }
 
-void dumprec(const char* lead, const uint8_t* r) {
+// The sort's dump leaves the miniboard mask out; the exchange shows it.
+void dumprec(const char* lead, const uint8_t* r, bool winflg = true) {
   const Shpdef s = shpget(r);
-  dbgprint("%s  Enttype: %d  Shptype: %d  Connect: %d  Winflg: %04x  Pcpair: %ld\n", lead, s.enttype, s.shptype,
-           s.connect, s.winflg, static_cast<long>(s.pcpair));
+  if (winflg)
+    dbgprint("%s  Enttype: %d  Shptype: %d  Connect: %d  Winflg: %04x  Pcpair: %ld\n", lead, s.enttype, s.shptype,
+             s.connect, s.winflg, static_cast<long>(s.pcpair));
+  else
+    dbgprint("%s  Enttype: %d  Shptype: %d  Connect: %d  Pcpair: %ld\n", lead, s.enttype, s.shptype, s.connect,
+             static_cast<long>(s.pcpair));
   dbgprint("%s  Window : %d %d %d %d\n", lead, s.window.xmin, s.window.ymin, s.window.xmax, s.window.ymax);
 }
 
@@ -65,7 +70,7 @@ void dumpsrtboard(int16_t flags) {
   dbgprint("      -< Cshpcnt : %u\n", cshpcnt);
   for (uint32_t i = 0; i < cshpcnt; ++i) {
     dbgprint("      -< cache[%u]  : \n", i);
-    dumprec("      -< ", recat(i));
+    dumprec("      -< ", recat(i), false);
   }
 }
 
