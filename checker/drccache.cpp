@@ -36,14 +36,20 @@ inline void swap18(uint8_t* a, uint8_t* b) {
   std::memcpy(b, t, SHPDEFSIZE);
 }
 
-void dumprec(const char* lead, const uint8_t* r) {
+// The sort's dump leaves the miniboard mask out; the exchange shows it.
+void dumprec(const char* lead, const uint8_t* r, bool winflg = true) {
   const Shpdef s = shpget(r);
-  dbgprint("%s  Enttype: %d  Shptype: %d  Connect: %d  Winflg: %04x  Pcpair: %ld\n", lead, s.enttype, s.shptype,
-           s.connect, s.winflg, static_cast<long>(s.pcpair));
+  if (winflg)
+    dbgprint("%s  Enttype: %d  Shptype: %d  Connect: %d  Winflg: %04x  Pcpair: %ld\n", lead, s.enttype, s.shptype,
+             s.connect, s.winflg, static_cast<long>(s.pcpair));
+  else
+    dbgprint("%s  Enttype: %d  Shptype: %d  Connect: %d  Pcpair: %ld\n", lead, s.enttype, s.shptype, s.connect,
+             static_cast<long>(s.pcpair));
   dbgprint("%s  Window : %d %d %d %d\n", lead, s.window.xmin, s.window.ymin, s.window.xmax, s.window.ymax);
 }
 
 void dumpgetboard(int16_t flags) {
+  if (flags & DBG_OUTPUT) dbgprint("     < No args to this module \n");
   if (!(flags & DBG_GLOBAL)) return;
   dbgprint("      -< Actbrd  : %d\n      -< Cshpcnt : %u\n      -< Lnbytes : %ld\n", actbrd, cshpcnt,
            static_cast<long>(lnbytes));
@@ -55,15 +61,16 @@ void dumpfrecache(int16_t flags) {
   if (flags & DBG_GLOBAL)
     dbgprint("      -< Numblk  : %d\n      -< Nshpblk : %d\n      -< Lnbytes : %ld\n", numblk, nshpblk,
              static_cast<long>(lnbytes));
-  if (flags & DBG_OUTPUT) dbgprint("     < Fncval : %d \n", frecres);
+  if (flags & DBG_OUTPUT) dbgprint("     < No args to this module \n     < Fncval : %d \n", frecres);
 }
 
 void dumpsrtboard(int16_t flags) {
+  if (flags & DBG_OUTPUT) dbgprint("     < No args to this module \n");
   if (!(flags & DBG_GLOBAL) || !cache) return;
   dbgprint("      -< Cshpcnt : %u\n", cshpcnt);
   for (uint32_t i = 0; i < cshpcnt; ++i) {
     dbgprint("      -< cache[%u]  : \n", i);
-    dumprec("      -< ", recat(i));
+    dumprec("      -< ", recat(i), false);
   }
 }
 

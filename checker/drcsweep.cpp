@@ -116,6 +116,7 @@ void dumprec(const uint8_t* r) {
 }
 
 void dumpdrcboard(int16_t flags) {
+  if (flags & DBG_OUTPUT) dbgprint("     < No args to this module \n");
   if (!(flags & DBG_GLOBAL)) return;
   dbgprint("      -< curmini : %u\n", curmini);
   dbgprint("      -< winnum  : %08x\n", winnum);

@@ -279,6 +279,21 @@ TEST_F(Sweep, TraceDumpsOfTheSweep) {
                         ">> drcboard \r\n", ">> chkpair \r\n", ">> distfine \r\n", ">> dscccc \r\n",
                         "      -< winnum  : 00000001\r\n", "      -< cache[1]  : \r\n", "     < Fncval : 0 \r\n"})
     EXPECT_NE(t.find(s), std::string::npos) << s;
+  // The sorted cache is dumped without the miniboard mask, the exchange
+  // with it.
+  const size_t c1 = t.find("      -< cache[1]  : \r\n");
+  ASSERT_NE(c1, std::string::npos);
+  EXPECT_EQ(t.substr(c1 + 23, t.find("\r\n", c1 + 23) - c1 - 23).find("Winflg"), std::string::npos);
+  EXPECT_NE(t.find("     >   Enttype: 0  Shptype: 0  Connect: 2  Winflg: 0001"), std::string::npos);
+  // The routines without arguments write the no-args line among their
+  // outputs too: between the last exit of a routine they call and their own.
+  for (const char* name : {"frecache", "getboard", "srtboard", "drcboard"}) {
+    const size_t end = t.find(std::string("<< ") + name + "\r\n");
+    ASSERT_NE(end, std::string::npos) << name;
+    const size_t inner = t.rfind("<< ", end - 1);
+    const size_t from = inner == std::string::npos ? 0 : inner;
+    EXPECT_NE(t.substr(from, end - from).find("     < No args to this module \r\n"), std::string::npos) << name;
+  }
 }
 
 bool blockless(const Bbblock& a, const Bbblock& b) {
