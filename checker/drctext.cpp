@@ -13,6 +13,7 @@
 #include "checker/drccrd.h"
 #include "checker/drcelm.h"
 #include "checker/drcmsg.h"
+#include "checker/drcpgar.h"
 #include "checker/drcrec.h"
 #include "checker/drctrace.h"
 #include "geometry/agarc.h"
@@ -49,19 +50,6 @@ int16_t pinnet(F touches) {
   for (int k = 0; k < numpins && drcpnrec; ++k)
     if (touches(drcpnrec[k].x, drcpnrec[k].y)) return drcpnrec[k].net;
   return -1;
-}
-
-Agarc agarcof(const uint8_t* rec) {
-  Agarc a{};
-  a.cx = drcget16(rec + 0);
-  a.cy = drcget16(rec + 2);
-  a.width = drcget16(rec + 6);
-  a.x2 = drcget16(rec + 8);
-  a.y2 = drcget16(rec + 10);
-  a.x1 = drcget16(rec + 12);
-  a.y1 = drcget16(rec + 14);
-  a.flags = 0;
-  return a;
 }
 
 }  // namespace
@@ -201,7 +189,7 @@ int putcptxt(const Cmprec* cmp, int ignore) {
           crdarc(rec, v[0], v[1], static_cast<int16_t>(size), v[2], v[3], v[4], v[5]);
           s.shptype = SHP_AR;
           arwin(rec, &s.window);
-          Agarc a = agarcof(rec);
+          Agarc a = drcmkarc(rec);
           s.connect = pinnet([&](int16_t x, int16_t y) { return agoptar(x, y, &a) != 0; });
           putcoord(&s.pcpair, rec, ARCRECSIZ);
           putshape(&s);

@@ -10,28 +10,16 @@
 
 #include "checker/drcwin.h"
 #include "platform/dos.h"
+#include "fuzzdir.h"
 
 void msstatus(const char*) {}
 
 namespace {
 
-std::string workdir;
-
-void cleanup() {
-  std::error_code ec;
-  std::filesystem::current_path("/", ec);
-  std::filesystem::remove_all(workdir, ec);
-}
-
 void setup() {
-  if (!workdir.empty()) return;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "orva-fuzz-kravowin-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) std::abort();
-  workdir = tmpl;
-  std::filesystem::current_path(workdir);
-  setenv("ORVA_ROOT", workdir.c_str(), 1);
+  if (!fuzzdir::path().empty()) return;
+  fuzzdir::make("kravowin");
   pftestreset();
-  std::atexit(cleanup);
 }
 
 }  // namespace
