@@ -197,6 +197,24 @@ int padsizerr(uint8_t enttype, int16_t value, const Padgeo& g) {
   return puterror(&e);
 }
 
+// One placed pad shape: its SIZE error first when check asks for the size
+// test (kind 0 pads, 1 vias) and the block fails it, then its records; -1
+// when a limit refused the error.
+int padone(Dbgscope& t, Padblk* b, const Padplace& place, bool check, int kind, uint8_t enttype, const Shpdef& shp) {
+  Padgeo g;
+  padgeo(t, b, place, &g);
+  int16_t bad = 0;
+  if (check && ckpdsize(kind, b, &bad) == -1) {
+    b->flags |= PB_SIZEERR;
+    if (padsizerr(enttype, bad, g) == -1) {
+      padfree(&g);
+      return -1;
+    }
+  }
+  padput(t, &g, shp);
+  return 0;
+}
+
 void fileaper(Dbgscope& t, int16_t netid, int16_t value) {
   if (netid < 0 || numaper <= 0) return;
   if (chkaper(netid, value) != 0) t.abort(fmt("CHKAPER failed netid:%d, aperval:%d", netid, value).c_str());
@@ -624,17 +642,7 @@ int getpnpad(const Cmprec* cmp, const Pinrec* pin, Shpdef* shp, int pinno) {
       sizechk = true;
     }
     if (b->flags & PB_FLASH) continue;
-    Padgeo g;
-    padgeo(t, b, place, &g);
-    int16_t bad = 0;
-    if (sizechk && ckpdsize(0, b, &bad) == -1) {
-      b->flags |= PB_SIZEERR;
-      if (padsizerr(DRC_PAD, bad, g) == -1) {
-        padfree(&g);
-        return -1;
-      }
-    }
-    padput(t, &g, *shp);
+    if (padone(t, b, place, sizechk, 0, DRC_PAD, *shp) == -1) return -1;
   }
   return result;
 }
@@ -692,17 +700,7 @@ int putrtpad(const Pinrec* pin) {
       sizechk = true;
     }
     if (b->flags & PB_FLASH) continue;
-    Padgeo g;
-    padgeo(t, b, place, &g);
-    int16_t bad = 0;
-    if (sizechk && ckpdsize(0, b, &bad) == -1) {
-      b->flags |= PB_SIZEERR;
-      if (padsizerr(DRC_PAD, bad, g) == -1) {
-        padfree(&g);
-        return -1;
-      }
-    }
-    padput(t, &g, shp);
+    if (padone(t, b, place, sizechk, 0, DRC_PAD, shp) == -1) return -1;
   }
   return 0;
 }
@@ -740,17 +738,7 @@ int putvipad(const Pelword* w, int16_t netid, int* index, int count) {
     if (b->flags & (PB_NOSTACK | PB_UNDEF | PB_FLASH)) continue;
     for (int k = 0; k < nd; ++k) {
       const Padplace place{d[k].first, d[k].second, 0, false, 0, false};
-      Padgeo g;
-      padgeo(t, b, place, &g);
-      int16_t bad = 0;
-      if (!(b->flags & PB_SIZEERR) && ckpdsize(1, b, &bad) == -1) {
-        b->flags |= PB_SIZEERR;
-        if (padsizerr(DRC_VIA, bad, g) == -1) {
-          padfree(&g);
-          return -1;
-        }
-      }
-      padput(t, &g, shp);
+      if (padone(t, b, place, !(b->flags & PB_SIZEERR), 1, DRC_VIA, shp) == -1) return -1;
     }
   }
   return 0;
