@@ -40,12 +40,6 @@ struct Convert : Dbdir {
   }
 };
 
-std::vector<Pelword> pws(const std::vector<Fixword>& f) {
-  std::vector<Pelword> out;
-  for (const Fixword& w : f) out.push_back(Pelword{w.a, w.b});
-  return out;
-}
-
 // The words of the first element with the opcode in the component's
 // definition parameters on layer 126; empty when there is none.
 std::vector<Pelword> parmelm(int cmp, int opcode) {
@@ -73,14 +67,9 @@ int parmcount(int cmp, int opcode) {
 
 // The blocks of the definition pictures of a kind.
 std::vector<std::vector<Pelword>> defpics(int cmp, int kind) {
-  std::vector<std::vector<Pelword>> out;
   Cmprec* c = nullptr;
-  if (dmgetcmp(cmp, &c) != 0) return out;
-  int layer = 0, n = 0;
-  Pelword* w = nullptr;
-  for (int rc = dm1scpic(kind, c, DMDIRALL, &layer, &n, &w); rc == 0; rc = dmnxcpic(kind, c, DMDIRALL, &layer, &n, &w))
-    out.emplace_back(w, w + n);
-  return out;
+  if (dmgetcmp(cmp, &c) != 0) return {};
+  return dbtest::defpics(c, kind);
 }
 
 std::vector<int> pintypes(int cmp) {

@@ -16,6 +16,7 @@
 #include "boarddb/layers.h"
 #include "boarddb/query.h"
 #include "boarddb/records.h"
+#include "support/fixwriter.h"
 
 namespace dbtest {
 
@@ -129,6 +130,23 @@ inline std::string dumpdiff(const std::vector<std::string>& a, const std::vector
     if (x != y) return "line " + std::to_string(i) + ":\n  got  " + x + "\n  want " + y;
   }
   return "";
+}
+
+// The data words of the blocks of a definition walk, one vector a block.
+inline std::vector<std::vector<Pelword>> defpics(Cmprec* c, int kind) {
+  std::vector<std::vector<Pelword>> out;
+  int layer = 0, n = 0;
+  Pelword* w = nullptr;
+  for (int rc = dm1scpic(kind, c, DMDIRALL, &layer, &n, &w); rc == 0; rc = dmnxcpic(kind, c, DMDIRALL, &layer, &n, &w))
+    out.emplace_back(w, w + n);
+  return out;
+}
+
+// Fixture-writer words as element words.
+inline std::vector<Pelword> pws(const std::vector<Fixword>& f) {
+  std::vector<Pelword> out;
+  for (const Fixword& w : f) out.push_back(Pelword{w.a, w.b});
+  return out;
 }
 
 }  // namespace dbtest

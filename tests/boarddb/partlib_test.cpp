@@ -48,22 +48,6 @@ std::vector<uint8_t> samplelib(const std::vector<Fixlibent>& ents, Fixmap* map =
 
 const std::vector<Fixlibent> kEnts = {{"R0805", "10K", 1}, {"C0603", "100N", 2}, {"R0805A", "22K", 0x8000}};
 
-// The data words of the blocks of a definition walk, one vector a block.
-std::vector<std::vector<Pelword>> defpics(Cmprec* c, int kind) {
-  std::vector<std::vector<Pelword>> out;
-  int layer = 0, n = 0;
-  Pelword* w = nullptr;
-  for (int rc = dm1scpic(kind, c, DMDIRALL, &layer, &n, &w); rc == 0; rc = dmnxcpic(kind, c, DMDIRALL, &layer, &n, &w))
-    out.emplace_back(w, w + n);
-  return out;
-}
-
-std::vector<Pelword> pws(const std::vector<Fixword>& f) {
-  std::vector<Pelword> out;
-  for (const Fixword& w : f) out.push_back(Pelword{w.a, w.b});
-  return out;
-}
-
 std::vector<std::pair<int, int>> pinxy(Cmprec* c) {
   std::vector<std::pair<int, int>> out;
   int16_t pi = -1;

@@ -41,22 +41,6 @@ Fixpart richpart() {
   return p;
 }
 
-// The blocks of a definition walk.
-std::vector<std::vector<Pelword>> defpics(Cmprec* c, int kind) {
-  std::vector<std::vector<Pelword>> out;
-  int layer = 0, n = 0;
-  Pelword* w = nullptr;
-  for (int rc = dm1scpic(kind, c, DMDIRALL, &layer, &n, &w); rc == 0; rc = dmnxcpic(kind, c, DMDIRALL, &layer, &n, &w))
-    out.emplace_back(w, w + n);
-  return out;
-}
-
-std::vector<Pelword> pws(const std::vector<Fixword>& f) {
-  std::vector<Pelword> out;
-  for (const Fixword& w : f) out.push_back(Pelword{w.a, w.b});
-  return out;
-}
-
 Cmprec* place(const char* path, int mode = DMPLCNORM) {
   Cmprec* c = nullptr;
   EXPECT_EQ(dmplcprt(nullptr, path, mode, 100, 100, &c), 0) << path;
